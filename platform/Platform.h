@@ -1,0 +1,15 @@
+#pragma once
+// Backend selection for the platform layer. Every platform service answers through the backend
+// chosen here; the choice is made once, at start, before any window, input or sound is opened.
+
+namespace platform {
+
+enum class Backend {
+    Sdl2,     // real window, sound and input through SDL2
+    Headless, // no window on screen, no sound device, scripted input, virtual clock
+};
+
+void SelectBackend(Backend backend);
+Backend CurrentBackend();
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. As root it runs apt-get itself;
+# otherwise it prints the one command to run and fails, so the build stops with a clear message.
+set -e
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2
+          libvorbis-dev libogg-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb xauth xdotool sox)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "Missing packages. Run:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+fi
