@@ -124,4 +124,78 @@ constexpr uint32_t VK_RCONTROL = 0xA3;
 constexpr uint32_t VK_LMENU = 0xA4;
 constexpr uint32_t VK_RMENU = 0xA5;
 
+
+// Further virtual-key codes (keyboard layout and key messages).
+constexpr uint32_t VK_LBUTTON = 0x01;
+constexpr uint32_t VK_RBUTTON = 0x02;
+constexpr uint32_t VK_MBUTTON = 0x04;
+constexpr uint32_t VK_CLEAR = 0x0C;
+constexpr uint32_t VK_SELECT = 0x29;
+constexpr uint32_t VK_SNAPSHOT = 0x2C;
+constexpr uint32_t VK_LWIN = 0x5B;
+constexpr uint32_t VK_RWIN = 0x5C;
+constexpr uint32_t VK_APPS = 0x5D;
+constexpr uint32_t VK_SLEEP = 0x5F;
+constexpr uint32_t VK_NUMPAD0 = 0x60;
+constexpr uint32_t VK_NUMPAD1 = 0x61;
+constexpr uint32_t VK_NUMPAD2 = 0x62;
+constexpr uint32_t VK_NUMPAD3 = 0x63;
+constexpr uint32_t VK_NUMPAD4 = 0x64;
+constexpr uint32_t VK_NUMPAD5 = 0x65;
+constexpr uint32_t VK_NUMPAD6 = 0x66;
+constexpr uint32_t VK_NUMPAD7 = 0x67;
+constexpr uint32_t VK_NUMPAD8 = 0x68;
+constexpr uint32_t VK_NUMPAD9 = 0x69;
+constexpr uint32_t VK_MULTIPLY = 0x6A;
+constexpr uint32_t VK_ADD = 0x6B;
+constexpr uint32_t VK_SEPARATOR = 0x6C;
+constexpr uint32_t VK_SUBTRACT = 0x6D;
+constexpr uint32_t VK_DECIMAL = 0x6E;
+constexpr uint32_t VK_DIVIDE = 0x6F;
+constexpr uint32_t VK_F2 = 0x71;
+constexpr uint32_t VK_F4 = 0x73;
+constexpr uint32_t VK_F5 = 0x74;
+constexpr uint32_t VK_F6 = 0x75;
+constexpr uint32_t VK_F7 = 0x76;
+constexpr uint32_t VK_F8 = 0x77;
+constexpr uint32_t VK_F9 = 0x78;
+constexpr uint32_t VK_F10 = 0x79;
+constexpr uint32_t VK_F13 = 0x7C;
+constexpr uint32_t VK_F24 = 0x87;
+constexpr uint32_t VK_NUMLOCK = 0x90;
+constexpr uint32_t VK_SCROLL = 0x91;
+constexpr uint32_t VK_VOLUME_MUTE = 0xAD;
+constexpr uint32_t VK_VOLUME_DOWN = 0xAE;
+constexpr uint32_t VK_VOLUME_UP = 0xAF;
+constexpr uint32_t VK_MEDIA_NEXT_TRACK = 0xB0;
+constexpr uint32_t VK_MEDIA_PREV_TRACK = 0xB1;
+constexpr uint32_t VK_MEDIA_STOP = 0xB2;
+constexpr uint32_t VK_MEDIA_PLAY_PAUSE = 0xB3;
+constexpr uint32_t VK_OEM_1 = 0xBA;
+constexpr uint32_t VK_OEM_PLUS = 0xBB;
+constexpr uint32_t VK_OEM_COMMA = 0xBC;
+constexpr uint32_t VK_OEM_MINUS = 0xBD;
+constexpr uint32_t VK_OEM_PERIOD = 0xBE;
+constexpr uint32_t VK_OEM_2 = 0xBF;
+constexpr uint32_t VK_OEM_3 = 0xC0;
+constexpr uint32_t VK_OEM_4 = 0xDB;
+constexpr uint32_t VK_OEM_5 = 0xDC;
+constexpr uint32_t VK_OEM_6 = 0xDD;
+constexpr uint32_t VK_OEM_7 = 0xDE;
+constexpr uint32_t VK_OEM_102 = 0xE2;
+
+// Activation states (low word of wParam of WM_ACTIVATE).
+constexpr uint32_t WA_INACTIVE = 0;
+constexpr uint32_t WA_ACTIVE = 1;
+constexpr uint32_t WA_CLICKACTIVE = 2;
+
+// One notch of the mouse wheel (high word of wParam of WM_MOUSEWHEEL).
+constexpr int WHEEL_DELTA = 120;
+
+// Key-message lParam bits.
+constexpr uint32_t KF_EXTENDED_BIT = 1u << 24;
+constexpr uint32_t KF_ALTDOWN_BIT = 1u << 29;
+constexpr uint32_t KF_REPEAT_BIT = 1u << 30;
+constexpr uint32_t KF_UP_BIT = 1u << 31;
+
 } // namespace platform
