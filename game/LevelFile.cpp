@@ -1,0 +1,146 @@
+// The level file: a sequence of chunks (u16 id, u32 length, data). Id 1 holds the map, id 2 one
+// unit; other ids are skipped. Loading is defensive: truncated fields read as 0, a map of an
+// impossible size is refused, and nothing larger than the file itself is ever allocated.
+
+#include "framework/Debug.h"
+#include "framework/FileChunk.h"
+#include "framework/FileStream.h"
+#include "framework/ProgramPath.h"
+#include "game/Level.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Nuvo::IO::AtomicFileStream;
+using Nuvo::IO::FileChunk;
+using Nuvo::IO::FileStream;
+
+namespace {
+
+constexpr uint16_t kChunkMap = 1;
+constexpr uint16_t kChunkUnit = 2;
+constexpr uint32_t kUnitChunkSize = 48;
+
+float FiniteOrZero(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+} // namespace
+
+std::string CLevel::LevelPath(int number) {
+    return ProgramPath("data\\level%d.dat", number);
+}
+
+void CLevel::LoadLevel(int number) {
+    LoadLevelFile(LevelPath(number));
+}
+
+bool CLevel::SaveLevel(int number) {
+    return SaveLevelFile(LevelPath(number));
+}
+
+bool CLevel::LoadLevelFile(const std::string& path) {
+    ClearUnits();
+
+    FileStream file;
+    if (!file.Open(path, Nuvo::IO::MODE_READ)) return false;
+
+    const int64_t size = file.GetSize();
+    for (;;) {
+        uint16_t id = file.ReadU16();
+        uint32_t length = file.ReadU32();
+        if (file.IsEof()) break;
+        int64_t position = file.Tell();
+        if (position < 0 || position >= size) break; // a header without data ends the file
+
+        // Only what the file really holds is read; a truncated chunk reads as zeros past its end.
+        uint64_t available = static_cast<uint64_t>(size - position);
+        size_t count = static_cast<size_t>(std::min<uint64_t>(length, available));
+        FileChunk chunk(id);
+        chunk.GetData().Resize(count);
+        int64_t got = count ? file.Read(chunk.GetData().Data(), static_cast<int64_t>(count)) : 0;
+        if (got < 0) got = 0;
+        chunk.GetData().Resize(static_cast<size_t>(got));
+
+        if (id == kChunkMap) {
+            chunk.ReadU32(); // reserved
+            int32_t w = chunk.ReadI32();
+            int32_t h = chunk.ReadI32();
+            int64_t cells = static_cast<int64_t>(w) * static_cast<int64_t>(h);
+            if (w < 0 || h < 0 || cells > kMaxCells) {
+                Error("CLevel::LoadLevel map of %d x %d cells refused in %s\n", w, h, path.c_str());
+                continue; // the old map stays
+            }
+            Create(w, h);
+            const uint8_t* bytes = chunk.GetData().Data();
+            size_t stored = chunk.GetData().Size() >= 12 ? (chunk.GetData().Size() - 12) / 4 : 0;
+            size_t n = std::min<size_t>(static_cast<size_t>(cells), stored);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = bytes + 12 + i * 4;
+                data[i] = static_cast<int32_t>(
+                    static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+            }
+        } else if (id == kChunkUnit) {
+            CUnit* unit = CreateUnit(chunk.ReadI32());
+            if (!unit) continue;
+            unit->startX = chunk.ReadI32();
+            unit->x = FiniteOrZero(chunk.ReadF32());
+            unit->y = FiniteOrZero(chunk.ReadF32());
+            unit->hp = chunk.ReadI32();
+            unit->group = chunk.ReadI32();
+            unit->extra1 = chunk.ReadI32();
+            unit->extra2 = chunk.ReadI32();
+            unit->extra3 = chunk.ReadI32();
+            unit->extra4 = chunk.ReadI32();
+            unit->pickup = chunk.ReadI32();
+            unit->flags = chunk.ReadU32();
+            pendingUnits.push_back(unit);
+            unit->Init();
+        }
+    }
+    file.Close();
+    SortPending();
+    return true;
+}
+
+bool CLevel::SaveLevelFile(const std::string& path) const {
+    AtomicFileStream file;
+    if (!file.OpenReplace(path)) {
+        Error("CLevel::SaveLevel cannot create %s\n", path.c_str());
+        return false;
+    }
+
+    FileChunk map(kChunkMap);
+    map.GetData().Reserve(12 + data.size() * 4);
+    map.WriteU32(0);
+    map.WriteI32(width);
+    map.WriteI32(height);
+    for (int cell : data)
+        map.WriteI32(cell);
+    map.WriteTo(file);
+
+    for (const CUnit* u : pendingUnits) {
+        FileChunk chunk(kChunkUnit);
+        chunk.GetData().Reserve(kUnitChunkSize);
+        chunk.WriteI32(u->type);
+        chunk.WriteI32(u->startX);
+        chunk.WriteF32(u->x);
+        chunk.WriteF32(u->y);
+        chunk.WriteI32(u->hp);
+        chunk.WriteI32(u->group);
+        chunk.WriteI32(u->extra1);
+        chunk.WriteI32(u->extra2);
+        chunk.WriteI32(u->extra3);
+        chunk.WriteI32(u->extra4);
+        chunk.WriteI32(u->pickup);
+        chunk.WriteU32(u->flags);
+        chunk.WriteTo(file);
+    }
+
+    if (!file.Commit()) {
+        Error("CLevel::SaveLevel could not write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
