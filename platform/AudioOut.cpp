@@ -1,0 +1,20 @@
+#include "platform/AudioOut.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+AudioOut& GetAudioOut() {
+    if (CurrentBackend() == Backend::Headless) {
+        // Tell modules with their own copy of this layer (the music module) to stay silent too.
+        ::setenv("VANTOR_AUDIO", "headless", 1);
+        return GetHeadlessAudioOut();
+    }
+    const char* forced = std::getenv("VANTOR_AUDIO");
+    if (forced && std::strcmp(forced, "headless") == 0) return GetHeadlessAudioOut();
+    return GetSdlAudioOut();
+}
+
+} // namespace platform
