@@ -1,0 +1,228 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace platform {
+
+struct FileObject {
+    int fd = -1;
+    FileMode mode = FileMode::Read;
+};
+
+namespace {
+void SetError(int* error, int value) {
+    if (error) *error = value;
+}
+} // namespace
+
+std::string NativePath(const std::string& utf8Name) {
+    std::string out = utf8Name;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+char PathSeparator() {
+    return '/';
+}
+
+FileHandle FileOpen(const std::string& utf8Name, FileMode mode, int* error) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case FileMode::Read:
+    case FileMode::ReadShared:
+        flags |= O_RDONLY;
+        break;
+    case FileMode::Write:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case FileMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case FileMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        SetError(error, EINVAL);
+        return nullptr;
+    }
+    const std::string path = NativePath(utf8Name);
+    if (path.empty()) {
+        SetError(error, ENOENT);
+        return nullptr;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        SetError(error, errno);
+        return nullptr;
+    }
+    // A folder opens fine for reading on POSIX but is no file.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        SetError(error, EISDIR);
+        return nullptr;
+    }
+    SetError(error, 0);
+    return new FileObject{fd, mode};
+}
+
+void FileClose(FileHandle file) {
+    if (!file) return;
+    if (file->fd >= 0) ::close(file->fd);
+    delete file;
+}
+
+int64_t FileRead(FileHandle file, void* buffer, int64_t count, int* error) {
+    if (!file || count < 0) {
+        SetError(error, EBADF);
+        return -1;
+    }
+    int64_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n =
+            ::read(file->fd, out + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, errno);
+            return done > 0 ? done : -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    SetError(error, 0);
+    return done;
+}
+
+int64_t FileWrite(FileHandle file, const void* data, int64_t count, int* error) {
+    if (!file || count < 0) {
+        SetError(error, EBADF);
+        return -1;
+    }
+    int64_t done = 0;
+    auto* in = static_cast<const char*>(data);
+    while (done < count) {
+        ssize_t n =
+            ::write(file->fd, in + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, errno);
+            return done > 0 ? done : -1;
+        }
+        done += n;
+    }
+    SetError(error, 0);
+    return done;
+}
+
+int64_t FileSeek(FileHandle file, int64_t offset, int origin, int* error) {
+    if (!file) {
+        SetError(error, EBADF);
+        return -1;
+    }
+    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+    if (whence < 0) {
+        SetError(error, EINVAL);
+        return -1;
+    }
+    off_t pos = ::lseek(file->fd, static_cast<off_t>(offset), whence);
+    if (pos < 0) {
+        SetError(error, errno);
+        return -1;
+    }
+    SetError(error, 0);
+    return static_cast<int64_t>(pos);
+}
+
+int64_t FileSize(FileHandle file) {
+    if (!file) return -1;
+    struct stat st;
+    if (::fstat(file->fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool FileFlush(FileHandle file, int* error) {
+    if (!file) {
+        SetError(error, EBADF);
+        return false;
+    }
+    if (::fsync(file->fd) != 0 && errno != EINVAL && errno != EROFS) {
+        SetError(error, errno);
+        return false;
+    }
+    SetError(error, 0);
+    return true;
+}
+
+bool FileExists(const std::string& utf8Name) {
+    struct stat st;
+    return ::stat(NativePath(utf8Name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& utf8Name) {
+    struct stat st;
+    return ::stat(NativePath(utf8Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& utf8Name) {
+    return ::unlink(NativePath(utf8Name).c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& utf8Name) {
+    const std::string path = NativePath(utf8Name);
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && IsFolder(path);
+}
+
+bool RenameOver(const std::string& from, const std::string& to, int* error) {
+    if (::rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) {
+        SetError(error, errno);
+        return false;
+    }
+    SetError(error, 0);
+    return true;
+}
+
+std::string TemporaryNameBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    return NativePath(target) + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+std::string ExecutablePath() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+        if (buffer.size() > (1u << 16)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string WorkingFolder() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 16)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string out(buffer.data());
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+bool IsAbsolutePath(const std::string& utf8Name) {
+    return !utf8Name.empty() && (utf8Name[0] == '/' || utf8Name[0] == '\\');
+}
+
+} // namespace platform
