@@ -78,3 +78,54 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+def read_font():
+    w, h, px = read_xpm(os.path.join(ROOT, "assets", "font", "font.xpm"))
+    codes = [int(l.split()[0]) for l in open(os.path.join(ROOT, "assets", "font", "font.txt"))
+             if l.strip() and not l.startswith("#")]
+    seps = [x for x in range(w) if px[0][x] == "#FF00FF"]
+    glyphs = {}
+    for code, (a, b) in zip(codes, zip(seps, seps[1:])):
+        glyphs[code] = [row[a + 1:b] for row in px]
+    return glyphs
+
+
+def draw_text(img, glyphs, x, y, text):
+    for ch in text.encode("cp1252"):
+        g = glyphs.get(ch)
+        if not g:
+            continue
+        for gy, row in enumerate(g):
+            for gx, c in enumerate(row):
+                if c != "#000000" and 0 <= y + gy < len(img) and 0 <= x + gx < len(img[0]):
+                    img[y + gy][x + gx] = to_rgb(c, None)
+        x += len(g[0]) + 1
+
+
+def text_width(glyphs, text):
+    s = sum(len(glyphs[c][0]) + 1 for c in text.encode("cp1252") if c in glyphs)
+    return max(0, s - 1)
+
+
+def menu_mock(out, scale):
+    """The menu screen as the game draws it, to judge the title with text over it."""
+    w, h, px = read_xpm(os.path.join(ROOT, "assets", "title", "title.xpm"))
+    img = [[to_rgb(c, None) for c in r] for r in px]
+    g = read_font()
+    lines = ["VANTOR", "", "DEFEND THE GALACTIC EMPIRE", "TOGGLE WEAPONS WITH KEYS", "1 TO 3",
+             "SPACE OR CONTROL TO FIRE", "USE THE POWERUPS WISELY", "", "PRESS P TO PLAY"]
+    for i, l in enumerate(lines):
+        draw_text(img, g, 2, 4 + i * 7, l)
+    # the highlight bar: PackColor(15, 15, 15) on the 5-6-5 page
+    for y in range(65, 73):
+        for x in range(50, 110):
+            img[y][x] = (123, 60, 123)
+    for i, t in enumerate(("PLAY", "CONTROLS", "QUIT")):
+        draw_text(img, g, (160 - text_width(g, t)) // 2, 65 + 10 * i, t)
+    draw_text(img, g, 2, 92, "00001234 VULCAN SPEED PAUSED ÄÖÜ")
+    write_png(out, w, h, img, scale)
+
+
+if __name__ == "__main__" and len(sys.argv) > 3 and sys.argv[3] == "menu":
+    menu_mock(os.path.join(sys.argv[1], "menu.png"), int(sys.argv[2]))
