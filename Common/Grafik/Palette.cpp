@@ -1,0 +1,217 @@
+#include "Common/Grafik/Palette.h"
+
+#include "Common/Grafik/GfxLog.h"
+#include "Common/Grafik/StreamUse.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Nuvo::Graphic {
+
+Palette::Palette() {
+    Resize(256);
+}
+
+Palette::Palette(int n) {
+    Resize(n);
+}
+
+Palette::Palette(const Palette& other) {
+    *this = other;
+}
+
+Palette& Palette::operator=(const Palette& other) {
+    if (this == &other) return *this;
+    Clear();
+    if (other.count > 0) {
+        entries = new uint8_t[static_cast<size_t>(other.count) * 3];
+        std::memcpy(entries, other.entries, static_cast<size_t>(other.count) * 3);
+        count = other.count;
+    }
+    return *this;
+}
+
+Palette::~Palette() {
+    Clear();
+}
+
+void Palette::Resize(int n) {
+    Clear();
+    if (n <= 0) return;
+    entries = new uint8_t[static_cast<size_t>(n) * 3]();
+    count = n;
+}
+
+void Palette::Clear() {
+    delete[] entries;
+    entries = nullptr;
+    count = 0;
+}
+
+uint8_t Palette::Red(int index) const {
+    if (!entries) {
+        GfxLog("Fehler: Palette.GetRed Keine Palette da.");
+        return 0;
+    }
+    if (index < 0 || index >= count) {
+        GfxLog("Palette::Red Index out of bounds (%d > %d)", index, count);
+        return 0;
+    }
+    return entries[index * 3];
+}
+
+uint8_t Palette::Green(int index) const {
+    if (!entries) {
+        GfxLog("Fehler: Palette.GetGreen Keine Palette da.");
+        return 0;
+    }
+    if (index < 0 || index >= count) {
+        GfxLog("Palette::Green Index out of bounds (%d > %d)", index, count);
+        return 0;
+    }
+    return entries[index * 3 + 1];
+}
+
+uint8_t Palette::Blue(int index) const {
+    if (!entries) {
+        GfxLog("Fehler: Palette.GetBlue Keine Palette da.");
+        return 0;
+    }
+    if (index < 0 || index >= count) {
+        GfxLog("Palette::Blue Index out of bounds (%d > %d)", index, count);
+        return 0;
+    }
+    return entries[index * 3 + 2];
+}
+
+bool Palette::SetColor(int index, uint8_t red, uint8_t green, uint8_t blue) {
+    if (!entries) {
+        GfxLog("Fehler: Palette.SetColor Keine Palette da.");
+        return false;
+    }
+    if (index < 0 || index >= count) {
+        GfxLog("Palette::SetColor Index out of bounds (%d>%d)\n", index, count);
+        return false;
+    }
+    entries[index * 3] = red;
+    entries[index * 3 + 1] = green;
+    entries[index * 3 + 2] = blue;
+    return true;
+}
+
+int Palette::FindColor(uint32_t rgb) const {
+    if (!entries) return 0;
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = entries + i * 3;
+        if (e[0] == r && e[1] == g && e[2] == b) return i;
+    }
+    int best = 945;
+    int bestIndex = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = entries + i * 3;
+        const int d = (std::abs(e[0] - r) + std::abs(e[1] - g) + std::abs(e[2] - b)) * 3;
+        if (d == 0) return i;
+        if (d < best) {
+            best = d;
+            bestIndex = i;
+        }
+    }
+    return bestIndex;
+}
+
+bool Palette::Equals(const Palette& other) const {
+    if (count != other.count) return false;
+    if (count == 0) return true;
+    return std::memcmp(entries, other.entries, static_cast<size_t>(count) * 3) == 0;
+}
+
+Palette& Palette::GreyRamp(int n) {
+    static Palette ramp(0);
+    if (n < 2) n = 2;
+    ramp.Resize(n);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 255 / (n - 1));
+        ramp.entries[i * 3] = ramp.entries[i * 3 + 1] = ramp.entries[i * 3 + 2] = v;
+    }
+    return ramp;
+}
+
+bool Palette::Load(const char* filename) {
+    IO::FileStream file;
+    if (!filename || !file.Open(filename, 1)) {
+        GfxLog("Fehler: Palette.Load Could'nt load %s.", filename ? filename : "");
+        return false;
+    }
+    file.ReadU8(); // tag, not checked
+    const uint8_t bits = file.ReadU8();
+    const uint32_t size = file.ReadU32();
+    if (!file.IsEof() && bits == 8 && size == 768) {
+        LoadAt(file);
+    } else {
+        GfxLog("Fehler: Palette.Load Wrong Paletteformat.");
+    }
+    file.Close();
+    return true;
+}
+
+bool Palette::LoadAt(IO::IIOStream& stream) {
+    if (!stream.IsOpen()) {
+        GfxLog("Fehler: Palette.LoadAt Could'nt load Palette.");
+        return false;
+    }
+    // Read into a scratch block first so a short file leaves zeros, never stale or foreign bytes.
+    uint8_t body[768] = {};
+    stream.Read(body, 768);
+    Resize(256);
+    std::memcpy(entries, body, 768);
+    return true;
+}
+
+bool Palette::LoadPAL(const char* filename) {
+    IO::FileStream file;
+    if (!filename || !file.Open(filename, 1)) {
+        GfxLog("Fehler: Palette.LoadPAL Could'nt load %s.", filename ? filename : "");
+        return false;
+    }
+    const bool ok = LoadPALAt(file);
+    file.Close();
+    return ok;
+}
+
+bool Palette::LoadPALAt(IO::IIOStream& stream) {
+    if (!stream.IsOpen()) {
+        GfxLog("Fehler: Palette.LoadPALAt Could'nt load Palette.");
+        return false;
+    }
+    uint8_t body[768] = {};
+    stream.Read(body, 768);
+    Resize(256);
+    std::memcpy(entries, body, 768);
+    return true;
+}
+
+bool Palette::Save(const char* filename) const {
+    IO::FileStream file;
+    if (!filename || !file.Open(filename, 2)) {
+        GfxLog("Fehler: Palette.Save Could'nt save %s.", filename ? filename : "");
+        return false;
+    }
+    file.WriteU8(4);
+    file.WriteU8(8);
+    file.WriteU32(768);
+    SaveAt(file);
+    file.Close();
+    return true;
+}
+
+bool Palette::SaveAt(IO::IIOStream& stream) const {
+    if (!stream.IsOpen()) {
+        GfxLog("Fehler: Palette.SaveAt Could'nt save Palette.");
+        return false;
+    }
+    if (count > 0) stream.Write(entries, static_cast<uint32_t>(count) * 3);
+    return true;
+}
+
+} // namespace Nuvo::Graphic
