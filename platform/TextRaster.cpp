@@ -1,0 +1,302 @@
+#include "platform/TextRaster.h"
+
+#include "platform/Cp1252.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#ifndef VANTOR_FONT_DIR
+#define VANTOR_FONT_DIR "/usr/share/fonts/truetype/liberation2"
+#endif
+
+namespace platform {
+
+namespace {
+
+struct Glyph {
+    bool loaded = false;
+    int advance = 0;
+    int left = 0; // bitmap offset from the pen
+    int top = 0;  // bitmap top above the baseline
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> coverage; // width * rows, 0..255
+};
+
+uint32_t Encode(uint32_t rgb, int depth) {
+    uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    switch (depth) {
+    case 15:
+        return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case 16:
+        return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    case 8:
+        return rgb & 0xFF;
+    default:
+        return rgb & 0xFFFFFF;
+    }
+}
+
+uint32_t Decode(uint32_t value, int depth) {
+    switch (depth) {
+    case 15: {
+        uint32_t r = (value >> 10) & 31, g = (value >> 5) & 31, b = value & 31;
+        return ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+    }
+    case 16: {
+        uint32_t r = (value >> 11) & 31, g = (value >> 5) & 63, b = value & 31;
+        return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    default:
+        return value & 0xFFFFFF;
+    }
+}
+
+int BytesPerPixel(int depth) {
+    switch (depth) {
+    case 8:
+        return 1;
+    case 15:
+    case 16:
+        return 2;
+    case 24:
+        return 3;
+    case 32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+uint32_t ReadPixel(const uint8_t* p, int bpp) {
+    switch (bpp) {
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<uint32_t>(p[0] | (p[1] << 8));
+    case 3:
+        return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    default:
+        return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
+    }
+}
+
+void WritePixel(uint8_t* p, int bpp, uint32_t v) {
+    switch (bpp) {
+    case 1:
+        p[0] = static_cast<uint8_t>(v);
+        break;
+    case 2:
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        break;
+    case 3:
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        break;
+    default:
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[3] = static_cast<uint8_t>(v >> 24);
+        break;
+    }
+}
+
+uint32_t Blend(uint32_t under, uint32_t over, int alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int a = static_cast<int>((under >> shift) & 0xFF), b = static_cast<int>((over >> shift) & 0xFF);
+        out |= static_cast<uint32_t>((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+struct TextRaster::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool antialias = false;
+    int ascent = 0;
+    int cellHeight = 0;
+    mutable Glyph glyphs[256];
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        if (face) FT_Done_Face(face);
+        face = nullptr;
+        if (library) FT_Done_FreeType(library);
+        library = nullptr;
+        for (auto& g : glyphs)
+            g = Glyph{};
+    }
+
+    const Glyph& GlyphOf(uint8_t code) const {
+        Glyph& g = glyphs[code];
+        if (g.loaded) return g;
+        g = Glyph{};
+        g.loaded = true;
+        FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(code));
+        FT_Int32 flags = FT_LOAD_RENDER | (antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+        if (FT_Load_Glyph(face, index, flags) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+        for (int row = 0; row < g.rows; ++row) {
+            const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+            for (int col = 0; col < g.width; ++col) {
+                uint8_t c;
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                    c = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                    c = static_cast<uint8_t>(src[col] * 255 / std::max(1, bm.num_grays - 1));
+                else
+                    c = 0;
+                g.coverage[static_cast<size_t>(row) * g.width + col] = c;
+            }
+        }
+        return g;
+    }
+};
+
+TextRaster::TextRaster() : impl_(std::make_unique<Impl>()) {}
+TextRaster::~TextRaster() = default;
+
+std::string TextRaster::FontFolder() {
+    return VANTOR_FONT_DIR;
+}
+
+bool TextRaster::Open(const std::string& /*face*/, int height, int weight) {
+    // Liberation Sans is the metric twin of Arial and the stand-in for the default GUI font.
+    std::string file =
+        FontFolder() + (weight >= 600 ? "/LiberationSans-Bold.ttf" : "/LiberationSans-Regular.ttf");
+    return OpenFile(file, height);
+}
+
+bool TextRaster::OpenFile(const std::string& path, int height) {
+    Close();
+    if (height == 0 || height > 1000 || height < -1000) return false;
+    if (FT_Init_FreeType(&impl_->library) != 0) {
+        impl_->library = nullptr;
+        return false;
+    }
+    if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->face) != 0 || !FT_IS_SCALABLE(impl_->face)) {
+        Close();
+        return false;
+    }
+    FT_Face f = impl_->face;
+    FT_Size_RequestRec req{};
+    req.type = height > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
+    req.height = static_cast<FT_Long>(std::abs(height)) * 64;
+    if (FT_Request_Size(f, &req) != 0) {
+        Close();
+        return false;
+    }
+    double units = f->ascender - f->descender;
+    if (units <= 0) units = f->units_per_EM;
+    if (height > 0) {
+        impl_->cellHeight = height;
+        impl_->ascent = static_cast<int>(std::lround(height * f->ascender / units));
+    } else {
+        double em = -height;
+        impl_->ascent = static_cast<int>(std::lround(em * f->ascender / f->units_per_EM));
+        impl_->cellHeight = static_cast<int>(std::lround(em * units / f->units_per_EM));
+    }
+    return true;
+}
+
+void TextRaster::Close() {
+    impl_->Close();
+    impl_->ascent = impl_->cellHeight = 0;
+}
+
+bool TextRaster::IsOpen() const {
+    return impl_->face != nullptr;
+}
+
+void TextRaster::SetAntialias(bool on) {
+    if (impl_->antialias == on) return;
+    impl_->antialias = on;
+    for (auto& g : impl_->glyphs)
+        g = Glyph{};
+}
+
+int TextRaster::Ascent() const {
+    return impl_->ascent;
+}
+int TextRaster::CellHeight() const {
+    return impl_->cellHeight;
+}
+
+TextExtent TextRaster::Measure(const std::string& text) const {
+    TextExtent e;
+    if (!IsOpen()) return e;
+    for (unsigned char c : text)
+        e.width += impl_->GlyphOf(c).advance;
+    e.height = impl_->cellHeight;
+    return e;
+}
+
+TextExtent TextRaster::MeasureChar(uint8_t code) const {
+    return Measure(std::string(1, static_cast<char>(code)));
+}
+
+void TextRaster::Draw(const TextTarget& target, int x, int y, const std::string& text, uint32_t color,
+                      bool opaque, uint32_t background) const {
+    int bpp = BytesPerPixel(target.depth);
+    if (!IsOpen() || target.pixels == nullptr || bpp == 0 || target.width <= 0 || target.height <= 0 ||
+        target.pitch < target.width * bpp)
+        return;
+    auto* base = static_cast<uint8_t*>(target.pixels);
+    const uint32_t ink = Encode(color, target.depth);
+
+    if (opaque) {
+        TextExtent e = Measure(text);
+        const uint32_t paper = Encode(background, target.depth);
+        int x0 = std::max(0, x), x1 = std::min(target.width, x + e.width);
+        int y0 = std::max(0, y), y1 = std::min(target.height, y + e.height);
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px)
+                WritePixel(base + py * target.pitch + px * bpp, bpp, paper);
+    }
+
+    const bool blend = impl_->antialias && target.depth != 8;
+    int pen = x;
+    const int baseline = y + impl_->ascent;
+    for (unsigned char c : text) {
+        const Glyph& g = impl_->GlyphOf(c);
+        for (int row = 0; row < g.rows; ++row) {
+            int py = baseline - g.top + row;
+            if (py < 0 || py >= target.height) continue;
+            for (int col = 0; col < g.width; ++col) {
+                int px = pen + g.left + col;
+                if (px < 0 || px >= target.width) continue;
+                int cov = g.coverage[static_cast<size_t>(row) * g.width + col];
+                if (cov == 0) continue;
+                uint8_t* p = base + py * target.pitch + px * bpp;
+                if (!blend || cov == 255) {
+                    if (blend || cov >= 128) WritePixel(p, bpp, ink);
+                    continue;
+                }
+                uint32_t under = Decode(ReadPixel(p, bpp), target.depth);
+                WritePixel(p, bpp, Encode(Blend(under, color & 0xFFFFFF, cov), target.depth));
+            }
+        }
+        pen += g.advance;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,420 @@
+#include "platform/WindowBase.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool WindowBase::RegisterClass(const WindowClass& windowClass) {
+    if (windowClass.name.empty() || windowClass.proc == nullptr) return false;
+    if (classes_.count(windowClass.name)) return false; // already registered
+    classes_[windowClass.name] = windowClass;
+    return true;
+}
+
+bool WindowBase::UnregisterClass(const std::string& name) {
+    auto it = classes_.find(name);
+    if (it == classes_.end()) return false;
+    for (auto& w : windows_)
+        if (!w->destroyed && w->className == name) return false; // still in use
+    classes_.erase(it);
+    return true;
+}
+
+WindowObject* WindowBase::Live(WindowHandle window) const {
+    if (window == nullptr || window->owner != this || window->destroyed) return nullptr;
+    return window;
+}
+
+WindowHandle WindowBase::NewestWindow() const {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if (!(*it)->destroyed) return it->get();
+    return nullptr;
+}
+
+WindowHandle WindowBase::CreateWindow(const std::string& className, const std::string& caption,
+                                      uint32_t style, uint32_t exStyle, int x, int y, int width, int height) {
+    auto cls = classes_.find(className);
+    if (cls == classes_.end()) return nullptr;
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+
+    std::unique_ptr<WindowObject> object = NewObject();
+    object->owner = this;
+    object->className = className;
+    object->proc = cls->second.proc;
+    object->caption = caption;
+    object->style = style;
+    object->exStyle = exStyle;
+    object->x = x;
+    object->y = y;
+    object->width = width;
+    object->height = height;
+    if (!CreateNative(*object)) return nullptr;
+    WindowObject* window = object.get();
+    windows_.push_back(std::move(object));
+
+    // A procedure that refuses creation (-1) gets its window destroyed again.
+    if (SendMessage(window, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    if (Live(window)) ReportSize(*window);
+    return window;
+}
+
+void WindowBase::DestroyWindow(WindowHandle window) {
+    WindowObject* w = Live(window);
+    if (w == nullptr || w->destroying) return;
+    w->destroying = true;
+    if (active_ == w) Deactivate(w);
+    if (w->visible) {
+        ShowNative(*w, false);
+        w->visible = false;
+    }
+    SendMessage(w, WM_DESTROY, 0, 0);
+    SendMessage(w, WM_NCDESTROY, 0, 0);
+    DestroyNative(*w);
+    w->destroyed = true;
+    w->invalid = false;
+}
+
+bool WindowBase::IsWindow(WindowHandle window) {
+    return Live(window) != nullptr;
+}
+
+void WindowBase::ShowWindow(WindowHandle window, int showCommand) {
+    WindowObject* w = Live(window);
+    if (w == nullptr) return;
+    bool show = showCommand != SW_HIDE;
+    if (show == w->visible) return;
+    w->visible = show;
+    ShowNative(*w, show);
+    if (show) {
+        w->invalid = true;
+        w->eraseRequested = true;
+        Activate(w);
+    } else if (active_ == w) {
+        Deactivate(w);
+    }
+}
+
+void WindowBase::UpdateWindow(WindowHandle window) {
+    WindowObject* w = Live(window);
+    if (w == nullptr || !w->invalid || !w->visible) return;
+    if (w->eraseRequested) {
+        w->eraseRequested = false;
+        SendMessage(w, WM_ERASEBKGND, 0, 0);
+    }
+    w->invalid = false;
+    SendMessage(w, WM_PAINT, 0, 0);
+}
+
+void WindowBase::SetCaption(WindowHandle window, const std::string& caption) {
+    WindowObject* w = Live(window);
+    if (w == nullptr) return;
+    w->caption = caption;
+    CaptionChanged(*w);
+}
+
+uint32_t WindowBase::GetStyle(WindowHandle window) {
+    WindowObject* w = Live(window);
+    return w ? w->style : 0;
+}
+
+void WindowBase::SetStyle(WindowHandle window, uint32_t style) {
+    // Like the style word of a window: takes effect on the frame once it is told the frame changed.
+    if (WindowObject* w = Live(window)) w->style = style;
+}
+
+void WindowBase::SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint32_t flags) {
+    WindowObject* w = Live(window);
+    if (w == nullptr) return;
+    if (flags & SWP_FRAMECHANGED) FrameChanged(*w);
+    if (!(flags & SWP_NOMOVE) && (w->x != x || w->y != y)) {
+        w->x = x;
+        w->y = y;
+        if (!w->fullscreen) MoveNative(*w);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        if (width < 0) width = 0;
+        if (height < 0) height = 0;
+        if (w->width != width || w->height != height) {
+            w->width = width;
+            w->height = height;
+            if (!w->fullscreen) ResizeNative(*w);
+            w->invalid = true;
+            ReportSize(*w);
+        }
+    }
+    if ((flags & SWP_SHOWWINDOW) && !w->visible) ShowWindow(w, SW_SHOW);
+}
+
+Rect WindowBase::GetWindowRect(WindowHandle window) {
+    Rect r;
+    if (WindowObject* w = Live(window)) {
+        r.left = w->x;
+        r.top = w->y;
+        r.right = w->x + w->width;
+        r.bottom = w->y + w->height;
+    }
+    return r;
+}
+
+Rect WindowBase::GetClientRect(WindowHandle window) {
+    Rect r;
+    if (WindowObject* w = Live(window)) {
+        r.right = w->width;
+        r.bottom = w->height;
+    }
+    return r;
+}
+
+Rect WindowBase::AdjustWindowRect(const Rect& client, uint32_t, uint32_t) {
+    // The window manager draws any frame outside the client area, so the window rectangle that
+    // this layer works with is the client rectangle itself.
+    return client;
+}
+
+void WindowBase::SetFullscreen(WindowHandle window, bool fullscreen) {
+    WindowObject* w = Live(window);
+    if (w == nullptr || w->fullscreen == fullscreen) return;
+    if (fullscreen) w->restoreRect = GetWindowRect(w);
+    w->fullscreen = fullscreen;
+    FullscreenNative(*w, fullscreen);
+    w->invalid = true;
+    ReportSize(*w);
+}
+
+void WindowBase::Invalidate(WindowHandle window, bool erase) {
+    if (WindowObject* w = Live(window)) {
+        w->invalid = true;
+        if (erase) w->eraseRequested = true;
+    }
+}
+
+void WindowBase::Queue(const Message& message, bool front) {
+    if (front)
+        queue_.push_front(message);
+    else
+        queue_.push_back(message);
+}
+
+bool WindowBase::PeekMessage(Message& message, bool remove) {
+    PumpNative(false);
+    // Posted and input messages first, then the quit message, then paint for an invalid window.
+    while (!queue_.empty()) {
+        Message front = queue_.front();
+        // Messages for windows that are gone are dropped, as they would be with the window.
+        if (front.window != nullptr && Live(front.window) == nullptr) {
+            queue_.pop_front();
+            continue;
+        }
+        message = front;
+        if (remove) {
+            queue_.pop_front();
+            // Taking a mouse message asks the window for its cursor first, as the system does.
+            if (front.message >= WM_MOUSEMOVE && front.message <= WM_MBUTTONDBLCLK) {
+                SendMessage(front.window, WM_SETCURSOR, reinterpret_cast<WParam>(front.window),
+                            MakeLParam(HTCLIENT, static_cast<int>(front.message)));
+                if (Live(front.window) == nullptr) continue;
+            }
+        }
+        return true;
+    }
+    if (quitPending_) {
+        message = Message{nullptr, WM_QUIT, static_cast<WParam>(quitCode_), 0};
+        if (remove) quitPending_ = false;
+        return true;
+    }
+    for (auto& w : windows_) {
+        if (!w->destroyed && w->invalid && w->visible) {
+            message = Message{w.get(), WM_PAINT, 0, 0};
+            if (remove) w->invalid = false; // the paint handler validates the area
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WindowBase::GetMessage(Message& message) {
+    for (;;) {
+        if (PeekMessage(message, true)) return message.message != WM_QUIT;
+        if (!PumpNative(true)) {
+            // Nothing can ever arrive: hand back an empty message instead of blocking forever.
+            message = Message{};
+            return true;
+        }
+    }
+}
+
+void WindowBase::WaitMessage() {
+    Message m;
+    if (PeekMessage(m, false)) return;
+    PumpNative(true);
+}
+
+void WindowBase::TranslateMessage(const Message& message) {
+    // Keys that stand for characters without text input produce their character message next.
+    if (message.message != WM_KEYDOWN) return;
+    uint32_t code = 0;
+    switch (message.wParam) {
+    case VK_BACK:
+        code = 8;
+        break;
+    case VK_TAB:
+        code = 9;
+        break;
+    case VK_RETURN:
+        code = 13;
+        break;
+    case VK_ESCAPE:
+        code = 27;
+        break;
+    default:
+        return;
+    }
+    Queue(Message{message.window, WM_CHAR, code, message.lParam}, true);
+}
+
+LResult WindowBase::DispatchMessage(const Message& message) {
+    WindowObject* w = Live(message.window);
+    if (w == nullptr || w->proc == nullptr) return 0;
+    if (message.message == WM_PAINT && w->eraseRequested) {
+        w->eraseRequested = false;
+        SendMessage(w, WM_ERASEBKGND, 0, 0);
+    }
+    return w->proc(w, message.message, message.wParam, message.lParam);
+}
+
+void WindowBase::PostQuitMessage(int exitCode) {
+    quitPending_ = true;
+    quitCode_ = exitCode;
+}
+
+bool WindowBase::PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (window != nullptr && Live(window) == nullptr) return false;
+    Queue(Message{window, message, wParam, lParam});
+    return true;
+}
+
+LResult WindowBase::SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    WindowObject* w = Live(window);
+    if (w == nullptr || w->proc == nullptr) return 0;
+    return w->proc(w, message, wParam, lParam);
+}
+
+LResult WindowBase::DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    WindowObject* w = Live(window);
+    if (w == nullptr) return 0;
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(w);
+        return 0;
+    case WM_PAINT:
+        w->invalid = false;
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETCURSOR:
+        if ((lParam & 0xFFFF) == HTCLIENT) {
+            SetCursorVisible(w, true); // the class cursor, the arrow
+            return 1;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the window.
+        if (wParam == 0x73 && (lParam & (1 << 29))) SendMessage(w, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void WindowBase::Activate(WindowObject* window) {
+    if (window == nullptr || active_ == window) return;
+    if (active_ != nullptr) Deactivate(active_);
+    active_ = window;
+    SendMessage(window, WM_ACTIVATEAPP, 1, 0);
+    SendMessage(window, WM_ACTIVATE, 1, 0);
+    SendMessage(window, WM_SETFOCUS, 0, 0);
+}
+
+void WindowBase::Deactivate(WindowObject* window) {
+    if (window == nullptr || active_ != window) return;
+    active_ = nullptr;
+    SendMessage(window, WM_ACTIVATE, 0, 0);
+    SendMessage(window, WM_ACTIVATEAPP, 0, 0);
+    SendMessage(window, WM_KILLFOCUS, 0, 0);
+}
+
+void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
+    if (kind == SIZE_RESTORED && window.reportedWidth == window.width &&
+        window.reportedHeight == window.height)
+        return;
+    if (kind == SIZE_RESTORED) {
+        window.reportedWidth = window.width;
+        window.reportedHeight = window.height;
+    } else {
+        window.reportedWidth = window.reportedHeight = -1;
+    }
+    LParam lp = kind == SIZE_MINIMIZED ? 0 : MakeLParam(window.width, window.height);
+    SendMessage(&window, WM_SIZE, kind, lp);
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+
+inline uint32_t PixelToXrgb(const PixelSource& page, const uint8_t* row, int x) {
+    switch (page.depth) {
+    case 8:
+        return page.palette[row[x]] & 0xFFFFFF;
+    case 15: {
+        uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+        uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        return ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+    }
+    case 16: {
+        uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+        uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    case 24:
+        return row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16);
+    default:
+        return (row[4 * x] | (row[4 * x + 1] << 8) | (static_cast<uint32_t>(row[4 * x + 2]) << 16));
+    }
+}
+
+} // namespace
+
+bool CopyPageToXrgb(const PixelSource& page, uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
+                    bool stretch, int scrollX, int scrollY) {
+    if (page.pixels == nullptr || page.width <= 0 || page.height <= 0 || dst == nullptr) return false;
+    if (page.depth != 8 && page.depth != 15 && page.depth != 16 && page.depth != 24 && page.depth != 32)
+        return false;
+    if (page.depth == 8 && page.palette == nullptr) return false;
+    const int bytes = page.depth == 8 ? 1 : page.depth <= 16 ? 2 : page.depth / 8;
+    if (page.pitch < page.width * bytes) return false;
+    const auto* src = static_cast<const uint8_t*>(page.pixels);
+    for (int y = 0; y < dstHeight; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
+                                                static_cast<ptrdiff_t>(y) * dstPitch);
+        int sy = stretch ? static_cast<int>(static_cast<int64_t>(y) * page.height / dstHeight) : y + scrollY;
+        if (sy < 0 || sy >= page.height) {
+            std::fill(out, out + dstWidth, 0u);
+            continue;
+        }
+        const uint8_t* row = src + static_cast<ptrdiff_t>(sy) * page.pitch;
+        for (int x = 0; x < dstWidth; ++x) {
+            int sx =
+                stretch ? static_cast<int>(static_cast<int64_t>(x) * page.width / dstWidth) : x + scrollX;
+            out[x] = (sx < 0 || sx >= page.width) ? 0u : PixelToXrgb(page, row, sx);
+        }
+    }
+    return true;
+}
+
+} // namespace platform
