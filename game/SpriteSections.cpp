@@ -79,28 +79,22 @@ const tSpriteSection kSpriteSections[kSpriteSectionCount] = {
     {181, 128, 13, 13}, // 73
 };
 
-const tSpriteSection* GetSpriteSection(int id)
-{
-    if (id < 0 || id >= kSpriteSectionCount)
-        return nullptr;
+const tSpriteSection* GetSpriteSection(int id) {
+    if (id < 0 || id >= kSpriteSectionCount) return nullptr;
     return &kSpriteSections[id];
 }
 
-int SpriteSheetWidth()
-{
+int SpriteSheetWidth() {
     int w = 0;
     for (const tSpriteSection& s : kSpriteSections)
-        if (s.x + s.w > w)
-            w = s.x + s.w;
+        if (s.x + s.w > w) w = s.x + s.w;
     return w;
 }
 
-int SpriteSheetHeight()
-{
+int SpriteSheetHeight() {
     int h = 0;
     for (const tSpriteSection& s : kSpriteSections)
-        if (s.y + s.h > h)
-            h = s.y + s.h;
+        if (s.y + s.h > h) h = s.y + s.h;
     return h;
 }
 
