@@ -21,7 +21,7 @@ MemoryStream& MemoryStream::operator=(const MemoryStream& other) {
     return *this;
 }
 
-bool MemoryStream::Open(const char*, int openMode) {
+bool MemoryStream::Open(int openMode) {
     if (open || openMode != MODE_WRITE) return false;
     own.Clear();
     target = nullptr;

@@ -14,16 +14,16 @@ class MemoryStream : public IIOStream {
     MemoryStream(const MemoryStream& other);
     MemoryStream& operator=(const MemoryStream& other);
 
-    // Mode 2 writes into the stream's own buffer; other modes need memory and fail here.
-    bool Open(const char* name, int mode) override;
+    // Mode 2: write into the stream's own buffer.
+    virtual bool Open(int mode);
     // Mode 1: read size bytes at data (not copied; must outlive the stream).
     virtual bool Open(const void* data, int64_t size, int mode = MODE_READ);
     // Mode 1: read the buffer's contents; mode 2: append to the buffer.
     virtual bool Open(ByteBuffer& buffer, int mode);
     // Mode 5: read a constant buffer.
     virtual bool Open(const ByteBuffer& buffer, int mode = MODE_READSHARED);
-    // Shorthand for Open(nullptr, MODE_WRITE).
-    bool OpenWrite() { return Open(static_cast<const char*>(nullptr), MODE_WRITE); }
+    // Shorthand for Open(MODE_WRITE).
+    bool OpenWrite() { return Open(MODE_WRITE); }
 
     void Close() override;
     bool IsOpen() override;

@@ -1,0 +1,151 @@
+// logwell: listens where the engine sends its diagnostic lines (the "Logwell V2" viewer socket) and
+// prints each line to standard output as it arrives. Only lines sent by the same user are shown.
+//
+//   logwell [--title TITLE] [--count N] [--quiet]
+//     --title  listen as the viewer with this title (default "Logwell V2")
+//     --count  exit after N lines
+//     --quiet  no "listening" note on standard error
+//     --raw    print the bytes as sent (default: the engine's Windows-1252 text shown as UTF-8)
+
+#include "platform/Notify.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: logwell [--title TITLE] [--count N] [--quiet] [--raw]\n");
+    return 2;
+}
+
+// Windows-1252 to UTF-8 (the engine's texts are Windows-1252; terminals speak UTF-8).
+std::string ToUtf8(const char* data, size_t size) {
+    static const char16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char b = static_cast<unsigned char>(data[i]);
+        unsigned c = b < 0x80 ? b : b < 0xA0 ? k80[b - 0x80] : b;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string title = platform::kLogViewerTitle;
+    long count = -1;
+    bool quiet = false;
+    bool raw = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--title" && i + 1 < argc) {
+            title = argv[++i];
+        } else if (arg == "--count" && i + 1 < argc) {
+            char* end = nullptr;
+            count = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || count < 1) return Usage();
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--raw") {
+            raw = true;
+        } else {
+            return Usage();
+        }
+    }
+
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("logwell: socket");
+        return 1;
+    }
+    std::string name = platform::LogViewerAddress(title);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (name.size() + 1 > sizeof(addr.sun_path)) {
+        std::fprintf(stderr, "logwell: title too long\n");
+        return 1;
+    }
+    std::memcpy(addr.sun_path + 1, name.data(), name.size()); // abstract name: leading zero byte
+    socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        if (errno == EADDRINUSE)
+            std::fprintf(stderr, "logwell: another viewer titled \"%s\" is already listening\n",
+                         title.c_str());
+        else
+            std::perror("logwell: bind");
+        return 1;
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on));
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+
+    if (!quiet) std::fprintf(stderr, "logwell: listening as \"%s\"\n", title.c_str());
+
+    std::vector<char> buffer(1 << 20);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    const uid_t me = ::getuid();
+    long shown = 0;
+    while (!g_stop && (count < 0 || shown < count)) {
+        iovec iov{buffer.data(), buffer.size()};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        ssize_t n = ::recvmsg(fd, &msg, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::perror("logwell: recvmsg");
+            return 1;
+        }
+        // Only the same user's programs are trusted to write here.
+        bool sameUser = false;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                ucred cred;
+                std::memcpy(&cred, CMSG_DATA(c), sizeof(cred));
+                sameUser = cred.uid == me;
+            }
+        }
+        if (!sameUser || n == 0) continue; // empty datagrams are presence probes
+        size_t size = static_cast<size_t>(n);
+        if (buffer[size - 1] == '\0') --size; // the sender counts the terminating zero
+        std::string text = raw ? std::string(buffer.data(), size) : ToUtf8(buffer.data(), size);
+        if (text.empty() || text.back() != '\n') text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        ++shown;
+    }
+    ::close(fd);
+    return 0;
+}
