@@ -23,7 +23,8 @@ void PlayGameSound(Vantor::GameSound sound) {
 // The unit the boss eye keeps as its companion (its lid), once the eye class exists.
 CUnit* EyeCompanion([[maybe_unused]] CUnit* eye) {
 #ifdef VANTOR_HAVE_BOSS_EYE
-    return static_cast<CEBossEye*>(eye)->lid;
+    if (CEBossEye* e = dynamic_cast<CEBossEye*>(eye)) return e->lid;
+    return nullptr;
 #else
     return nullptr;
 #endif
