@@ -59,6 +59,7 @@ constexpr uint32_t HTCLIENT = 1;
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
 
 // Window styles.
 constexpr uint32_t WS_OVERLAPPED = 0x00000000;
