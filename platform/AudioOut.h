@@ -75,6 +75,9 @@ AudioOut& GetAudioOut();
 // an empty folder means no device. With `realTime` each capture stream pulls on a thread of its
 // own at the stream's sample rate; without, nothing is pulled until Pump is called.
 void SetAudioCapture(const std::string& folder, bool realTime);
+// Headless backend: while set, opening a capture stream fails as if another program held the
+// device (to try the program's handling of a busy device).
+void SetHeadlessAudioBusy(bool busy);
 
 // The backends themselves (GetAudioOut chooses between them).
 AudioOut& GetSdlAudioOut();

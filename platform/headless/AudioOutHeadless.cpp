@@ -148,17 +148,16 @@ class CaptureStream final : public AudioStream {
 
 class HeadlessAudioOut final : public AudioOut {
   public:
-    HeadlessAudioOut() {
-        if (const char* folder = std::getenv("VANTOR_AUDIO_CAPTURE")) {
-            folder_ = folder;
-            realTime_ = true;
-        }
-    }
-
     void SetCapture(const std::string& folder, bool realTime) {
         std::lock_guard<std::mutex> lock(mutex_);
         folder_ = folder;
         realTime_ = realTime;
+        configured_ = true;
+    }
+
+    void SetBusy(bool busy) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        busy_ = busy;
     }
 
     std::unique_ptr<AudioStream> Open(const std::string& name, const AudioSpec& wanted, AudioPullFn pull,
@@ -173,7 +172,17 @@ class HeadlessAudioOut final : public AudioOut {
             wanted.bufferFrames > 65536)
             return fail(AudioOpenResult::Failed, "unsupported audio format");
         std::lock_guard<std::mutex> lock(mutex_);
-        if (folder_.empty()) return fail(AudioOpenResult::NoDevice, "headless: no audio device");
+        std::string folder = folder_;
+        bool realTime = realTime_;
+        // Without a capture set by the program, the process environment may name one (this is how
+        // a module with its own copy of this layer is told).
+        if (!configured_) {
+            const char* env = std::getenv("VANTOR_AUDIO_CAPTURE");
+            folder = env ? env : "";
+            realTime = true;
+        }
+        if (busy_) return fail(AudioOpenResult::Busy, "headless: audio device busy");
+        if (folder.empty()) return fail(AudioOpenResult::NoDevice, "headless: no audio device");
         // The stream name becomes the file name; keep it to a plain word.
         std::string file;
         for (char c : name)
@@ -182,9 +191,9 @@ class HeadlessAudioOut final : public AudioOut {
                 file += c;
         if (file.empty()) file = "stream";
         std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
-        std::string path = (std::filesystem::path(folder_) / (file + ".wav")).string();
-        auto stream = std::make_unique<CaptureStream>(wanted, pull, user, path, realTime_);
+        std::filesystem::create_directories(folder, ec);
+        std::string path = (std::filesystem::path(folder) / (file + ".wav")).string();
+        auto stream = std::make_unique<CaptureStream>(wanted, pull, user, path, realTime);
         if (!stream->OpenFile()) return fail(AudioOpenResult::Failed, "cannot create " + path);
         if (result) *result = AudioOpenResult::Ok;
         return stream;
@@ -194,6 +203,8 @@ class HeadlessAudioOut final : public AudioOut {
     std::mutex mutex_;
     std::string folder_;
     bool realTime_ = false;
+    bool configured_ = false;
+    bool busy_ = false;
 };
 
 HeadlessAudioOut& Headless() {
@@ -209,6 +220,10 @@ AudioOut& GetHeadlessAudioOut() {
 
 void SetAudioCapture(const std::string& folder, bool realTime) {
     Headless().SetCapture(folder, realTime);
+}
+
+void SetHeadlessAudioBusy(bool busy) {
+    Headless().SetBusy(busy);
 }
 
 } // namespace platform
