@@ -776,7 +776,8 @@ bool WriteWav(const Render& r, const std::string& path) {
         u16(static_cast<uint16_t>(
             static_cast<int16_t>(std::lround(std::clamp(r.right[i], -1.f, 1.f) * 32767))));
     }
-    return static_cast<bool>(f);
+    f.close();
+    return !f.fail();
 }
 
 } // namespace

@@ -320,7 +320,8 @@ bool WriteWav(const std::string& path, int rate, const std::vector<int16_t>& pcm
     u32(dataBytes);
     for (int16_t s : pcm)
         u16(static_cast<uint16_t>(s));
-    return static_cast<bool>(f);
+    f.close();
+    return !f.fail();
 }
 
 } // namespace
@@ -364,7 +365,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < mix.size(); ++i)
         pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * gain, -1.0, 1.0) * 32767.0));
 
-    if (!WriteWav(argv[2], fx.rate, pcm)) {
+    // Written under a temporary name first so a failed run never leaves a half-written file.
+    const std::string tmp = std::string(argv[2]) + ".tmp";
+    if (!WriteWav(tmp, fx.rate, pcm) || std::rename(tmp.c_str(), argv[2]) != 0) {
+        std::remove(tmp.c_str());
         std::cerr << "sfxgen: cannot write " << argv[2] << "\n";
         return 1;
     }
