@@ -384,67 +384,55 @@ def bast1():
 
 # ---------------------------------------------------------------- bird
 
-BIRD = {
-    22: """
+BIRD = """
 ..............
-......rRR.....
-.....rrrRR....
-..yrrrrrrRR...
-.ryRrrRRRRRR..
-RRrrRRRvvvvRRR
-..RRrRvvVVVV..
-....RRvvvVVVVV
-......RRvVVVV.
-........RRR...
+..........VVV.
+........VVvvV.
+.......VvvvV..
+.....VVvvvV...
+....RVvvvV....
+.yRRrrRvvRRR..
+oywRrrrRrrrrRR
+.oRrrrrrrrRRrR
+...RRrrrrRR..R
+.....RVVVR....
+......VVVV....
+........VV....
 ..............
-..............
-..............
-..............
-""",
-    23: """
-.............R
-...........RRv
-.........RRvVV
-.......RRvvVV.
-..yr..RvvVVV..
-.ryRrRvvVV....
-RRrrrrRRR.....
-..RRrrrrrR....
-....RRrrrrR...
-......RRrrrR..
-........RRRR..
-..............
-..............
-..............
-""",
-    24: """
-..............
-..............
-..............
-........RRRR..
-......RRrrrR..
-....RRrrrrR...
-..RRrrrrrR....
-RRrrrrRRR.....
-.ryRrRvvVV....
-..yr..RvvVVV..
-.......RRvvVV.
-.........RRvVV
-...........RRv
-.............R
-""",
-}
+"""
 
 
-def _bird(i):
-    def f():
-        return A(BIRD[i])
-    return f
+def rotated(c, degrees):
+    """Nearest-neighbour rotation about the centre (positive: nose up)."""
+    a = math.radians(degrees)
+    out = Canvas(c.w, c.h)
+    cx, cy = (c.w - 1) / 2, (c.h - 1) / 2
+    for y in range(c.h):
+        for x in range(c.w):
+            dx, dy = x - cx, y - cy
+            sx = cx + dx * math.cos(a) + dy * math.sin(a)
+            sy = cy - dx * math.sin(a) + dy * math.cos(a)
+            v = c.get(int(round(sx)), int(round(sy)))
+            if v is not None:
+                out.px[y][x] = v
+    return out
 
 
-sprite(22, "bird")(_bird(22))
-sprite(23, "bird-dive")(_bird(23))
-sprite(24, "bird-climb")(_bird(24))
+@sprite(22, "bird")
+def bird_glide():
+    return A(BIRD)
+
+
+@sprite(23, "bird-dive")
+def bird_dive():
+    c = rotated(A(BIRD), -28)
+    return c
+
+
+@sprite(24, "bird-climb")
+def bird_climb():
+    return rotated(A(BIRD), 28)
+
 
 # ---------------------------------------------------------------- borg, bullet
 
@@ -698,17 +686,16 @@ def brain():
     cx, cy = 18.5, 15
     c.ellipse(cx, cy, 18.4, 14.6, "P")
     c.ellipse(cx, cy - 0.5, 17.2, 13.4, "p")
-    r = rng(5)
-    # gyri: wandering dark folds
-    for k in range(15):
-        x, y = cx + (r() - 0.5) * 30, cy + (r() - 0.5) * 22
-        a = r() * math.pi * 2
-        for step in range(9):
-            if c.get(int(x), int(y)) in ("p",):
+    # gyri: winding folds from two interfering waves
+    for y in range(33):
+        for x in range(38):
+            if c.get(x, y) != "p":
+                continue
+            u = math.sin(x * 0.55 + math.sin(y * 0.45) * 2.4) + math.sin(y * 0.62 + math.sin(x * 0.3) * 1.8)
+            if abs(u) < 0.28:
                 c.set(x, y, "P")
-            a += (r() - 0.5) * 1.6
-            x += math.cos(a)
-            y += math.sin(a)
+            elif u > 1.3:
+                c.set(x, y, "e" if (x + y) % 2 == 0 and y < 12 else "p")
     # the central fissure
     for y in range(2, 29):
         c.set(cx + math.sin(y * 0.7) * 0.8, y, "v")
@@ -1010,8 +997,8 @@ def heart():
                 x = x0 + (x1 - x0) * i / n
                 y = y0 + (y1 - y0) * i / n
                 c.disc(x, y - 1, rad - 2.3, inner)
-    vessel([(46, 14), (58, 8), (66, 5), (72, 5)], 5.2, "R", "P")
-    vessel([(48, 40), (62, 44), (74, 48), (81, 48)], 5.2, "R", "P")
+    vessel([(46, 14), (58, 8), (66, 5), (72, 5)], 4.3, "R", "P")
+    vessel([(48, 40), (62, 44), (74, 48), (81, 48)], 4.3, "R", "P")
     vessel([(55, 27), (70, 26), (84, 22), (96, 20)], 3.2, "B", "b")
     # the muscle: two lobes on the right narrowing to a point at the left
     lobes = ((40, 15, 14.5), (40, 39, 14.5))
@@ -1153,9 +1140,9 @@ def barrier(seed):
         c.set(x, y, "w")
         for dx in (-1, 1):
             if r() < 0.55:
-                c.set(x + dx, y, "c" if r() < 0.6 else "v")
-    c.set(1, 0, "c")
-    c.set(2, 15, "c")
+                c.set(x + dx, y, "p" if r() < 0.6 else "v")
+    c.set(1, 0, "p")
+    c.set(2, 15, "p")
     return c
 
 
@@ -1196,35 +1183,32 @@ def eye():
 
 @sprite(70, "eye-lid")
 def eye_lid():
+    """Upper and lower lids around the eye; the opening in the middle shows it."""
     c = Canvas(32, 48)
     cx, cy = 15.5, 23.5
     for y in range(48):
         for x in range(32):
-            # outside an almond-shaped opening that shows the eye
-            v = (y - cy) / 9.5
-            u = (x - cx) / 16.5
-            opening = v * v + u * u * u * u * 0.6 <= 1 - 0.25 * u * u
             inside = ((x - cx) / 16) ** 2 + ((y - cy) / 24) ** 2 <= 1
-            if inside and not opening:
-                c.set(x, y, "P")
-    c.shade(lambda x, y, o: ("p" if (y < cy and y > 4 and (x - cx) ** 2 / 150 + (y - 9) ** 2 / 25 < 1) or
-                             (y > cy and (x - cx) ** 2 / 150 + (y - 39) ** 2 / 18 < 1) else o) if o == "P" else None)
-    # creases and lashes along the opening
-    for y in range(48):
-        for x in range(32):
-            if c.get(x, y) in ("P", "p"):
-                nb = [c.get(x, y + 1), c.get(x, y - 1)]
-                if T in nb and 10 < y < 38:
-                    c.set(x, y, "R")
-    for x in range(3, 30, 3):
-        for y in range(10, 24):
-            if c.get(x, y) == "R" and c.get(x, y + 1) == T:
-                c.set(x - 1, y + 1, "k")
-                break
-    for y in range(48):
-        for x in range(32):
-            if c.get(x, y) == "P" and (y in (6, 41) or (y in (3, 44) and 8 < x < 24)):
-                c.set(x, y, "R")
+            u = (x - cx) / 15.0
+            half = 11.5 * max(0.0, 1 - u * u) ** 0.6  # half height of the opening
+            if inside and abs(y - cy) > half:
+                # rounded lids: lighter in the middle of each lid
+                lid_mid = cy - (half + 24) / 2 if y < cy else cy + (half + 24) / 2
+                t = abs(y - lid_mid) / 7
+                c.set(x, y, "p" if t < 0.45 else "P" if t < 1.0 else "R")
+    # lid rims and lashes along the opening
+    for x in range(32):
+        u = (x - cx) / 15.0
+        half = 11.5 * max(0.0, 1 - u * u) ** 0.6
+        top = int(math.floor(cy - half))
+        bot = int(math.ceil(cy + half))
+        if c.get(x, top) not in (None, T):
+            c.set(x, top, "R")
+            if 4 <= x <= 27 and x % 3 == 1:
+                c.set(x - (1 if x < 16 else -1), top - 1, "k")
+                c.set(x - (2 if x < 16 else -2), top - 2, "k")
+        if c.get(x, bot) not in (None, T):
+            c.set(x, bot, "R")
     c.outline("V")
     return c
 
@@ -1242,9 +1226,9 @@ def bolt(seed):
             a += (r() - 0.5) * 1.4
             x += math.cos(a)
             y += math.sin(a)
-            c.set(x, y, "v" if step > 3 else "c")
+            c.set(x, y, "v" if step > 3 else "p")
     c.disc(6, 6, 3.3, "v")
-    c.disc(6, 6, 2.4, "c")
+    c.disc(6, 6, 2.4, "p")
     c.disc(6, 6, 1.3, "w")
     return c
 
