@@ -36,7 +36,7 @@ bool SendLine(uint32_t flag, int limit, const char* tag, const char* format, va_
     line += '\n';
     RecordDebugLine(line);
     // The viewer receives the text with its terminating zero byte.
-    return platform::SendToLogViewer(platform::kLogViewerTitle, line.c_str(), line.size() + 1);
+    return platform::SendToLogViewer(settings.viewerTitle, line.c_str(), line.size() + 1);
 }
 } // namespace
 

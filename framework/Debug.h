@@ -18,7 +18,8 @@ constexpr uint32_t DEBUG_OUTPUT = 0x08;   // plain debug lines
 // Process-wide settings, created on first use.
 struct DebugSettings {
     uint32_t flags = 11;
-    std::string prefix; // sent before every line
+    std::string prefix;                     // sent before every line
+    std::string viewerTitle = "Logwell V2"; // the viewer the lines go to
     static DebugSettings& Get();
 };
 

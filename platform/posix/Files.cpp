@@ -72,6 +72,9 @@ FileHandle FileOpen(const std::string& utf8Name, FileMode mode, int* error) {
         SetError(error, EISDIR);
         return nullptr;
     }
+    // Engine files are read front to back.
+    if (mode == FileMode::Read || mode == FileMode::ReadShared)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     SetError(error, 0);
     return new FileObject{fd, mode};
 }

@@ -4,6 +4,7 @@
 //   logwell [--title TITLE] [--count N] [--quiet]
 //     --title  listen as the viewer with this title (default "Logwell V2")
 //     --count  exit after N lines
+//     --timeout  exit (status 3) when no line arrives for SECONDS
 //     --quiet  no "listening" note on standard error
 //     --raw    print the bytes as sent (default: the engine's Windows-1252 text shown as UTF-8)
 
@@ -27,7 +28,8 @@ void OnSignal(int) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: logwell [--title TITLE] [--count N] [--quiet] [--raw]\n");
+    std::fprintf(stderr,
+                 "usage: logwell [--title TITLE] [--count N] [--timeout SECONDS] [--quiet] [--raw]\n");
     return 2;
 }
 
@@ -60,6 +62,7 @@ std::string ToUtf8(const char* data, size_t size) {
 int main(int argc, char** argv) {
     std::string title = platform::kLogViewerTitle;
     long count = -1;
+    long timeout = 0;
     bool quiet = false;
     bool raw = false;
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             count = std::strtol(argv[++i], &end, 10);
             if (!end || *end || count < 1) return Usage();
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            char* end = nullptr;
+            timeout = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || timeout < 1) return Usage();
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--raw") {
@@ -103,6 +110,10 @@ int main(int argc, char** argv) {
     }
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on));
+    if (timeout > 0) {
+        timeval tv{static_cast<time_t>(timeout), 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    }
 
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -125,6 +136,10 @@ int main(int argc, char** argv) {
         ssize_t n = ::recvmsg(fd, &msg, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                ::close(fd);
+                return 3; // --timeout: nothing arrived
+            }
             std::perror("logwell: recvmsg");
             return 1;
         }
