@@ -253,9 +253,9 @@ void WriteXpm(const fs::path& file, int w, int h, char fill, const std::string& 
     f << "};\n";
 }
 
-// Runs the compiler; returns its exit status and collects what it printed.
-int RunAssetc(const std::string& args, std::string& output) {
-    std::string cmd = std::string(VANTOR_ASSETC) + " " + args + " 2>&1";
+// Runs a tool; returns its exit status and collects what it printed.
+int RunTool(const char* tool, const std::string& args, std::string& output) {
+    std::string cmd = std::string(tool) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[512];
@@ -263,6 +263,10 @@ int RunAssetc(const std::string& args, std::string& output) {
     while (fgets(buf, sizeof buf, p))
         output += buf;
     return pclose(p);
+}
+
+int RunAssetc(const std::string& args, std::string& output) {
+    return RunTool(VANTOR_ASSETC, args, output);
 }
 
 // A complete, valid sprite folder: every section a white box of its size.
@@ -383,6 +387,70 @@ TEST(AssetCompiler, FontStripAndCodeListMustMatch) {
                         out),
               0);
     EXPECT_NE(out.find("line 2"), std::string::npos) << out;
+}
+
+// ---------------------------------------------------------------- igfconv
+
+bool SamePixels(const Image& a, const Image& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+}
+
+TEST(Igfconv, PngRoundTripKeepsEveryPixel) {
+    TempDir tmp;
+    const std::string png = (tmp.path / "s.png").string();
+    std::string out;
+    // the sprite sheet with its magenta written as transparency, and back
+    ASSERT_EQ(RunTool(VANTOR_IGFCONV, "to-png " + Images("objects.igf") + " " + png + " --key", out), 0)
+        << out;
+    for (const char* depth : {"16", "15", "32", "8"}) {
+        const std::string igf = (tmp.path / (std::string("s") + depth + ".igf")).string();
+        ASSERT_EQ(
+            RunTool(VANTOR_IGFCONV, "from-png " + png + " " + igf + " --depth " + depth + " --compress", out),
+            0)
+            << depth << ": " << out;
+        Image original, back;
+        ASSERT_TRUE(original.Load(Images("objects.igf").c_str()));
+        ASSERT_TRUE(back.Load(igf.c_str()));
+        ASSERT_EQ(back.GetDepth(), std::atoi(depth));
+        if (back.GetDepth() == 16) {
+            EXPECT_TRUE(SamePixels(original, back));
+            EXPECT_EQ(back.GetTransparentColor(), 0xF81Fu);
+            EXPECT_GT(back.GetRunListSize(), 0u);
+        }
+        // every depth shows the same picture again
+        const std::string png2 = (tmp.path / (std::string("b") + depth + ".png")).string();
+        ASSERT_EQ(RunTool(VANTOR_IGFCONV, "to-png " + igf + " " + png2 + " --key", out), 0) << out;
+        Image again;
+        ASSERT_EQ(RunTool(VANTOR_IGFCONV, "from-png " + png2 + " " + (tmp.path / "a.igf").string(), out), 0)
+            << out;
+        ASSERT_TRUE(again.Load((tmp.path / "a.igf").string().c_str()));
+        if (std::string(depth) != "15") { // 5-5-5 drops a bit of green
+            EXPECT_TRUE(SamePixels(original, again)) << depth;
+        }
+    }
+}
+
+TEST(Igfconv, FontSheetAndRefusals) {
+    TempDir tmp;
+    std::string out;
+    EXPECT_EQ(
+        RunTool(VANTOR_IGFCONV, "font " + Images("font.igf") + " " + (tmp.path / "f.png").string(), out), 0)
+        << out;
+    EXPECT_TRUE(fs::exists(tmp.path / "f.png"));
+    // a font file is not a picture, a picture not a font, junk neither
+    EXPECT_NE(
+        RunTool(VANTOR_IGFCONV, "to-png " + Images("font.igf") + " " + (tmp.path / "x.png").string(), out),
+        0);
+    EXPECT_NE(out.find("font file"), std::string::npos) << out;
+    EXPECT_NE(
+        RunTool(VANTOR_IGFCONV, "font " + Images("tiles.igf") + " " + (tmp.path / "x.png").string(), out), 0);
+    std::ofstream(tmp.path / "junk.igf") << "\x09garbage";
+    EXPECT_NE(RunTool(VANTOR_IGFCONV, "to-png " + (tmp.path / "junk.igf").string() + " x.png", out), 0);
+    EXPECT_NE(RunTool(VANTOR_IGFCONV, "from-png " + (tmp.path / "junk.igf").string() + " x.igf", out), 0);
 }
 
 TEST(XpmReader, DamagedSourcesGiveAReasonNotACrash) {
