@@ -13,9 +13,10 @@
 //
 // The audio backend follows the selected platform backend (platform/Platform.h). A module that
 // carries its own copy of the platform layer cannot see that choice; it learns it from the
-// process environment: VANTOR_AUDIO=headless selects the headless audio backend and
-// VANTOR_AUDIO_CAPTURE=<folder> a real-time capture folder. GetAudioOut sets VANTOR_AUDIO
-// itself when the program runs headless, so a module loaded later follows the program.
+// process environment: VANTOR_AUDIO=headless selects the headless audio backend and, as long as
+// SetAudioCapture was never called in that copy, VANTOR_AUDIO_CAPTURE=<folder> a real-time
+// capture folder. GetAudioOut sets VANTOR_AUDIO itself when the program runs headless, so a module
+// loaded later follows the program.
 
 #include <cstdint>
 #include <memory>
@@ -75,8 +76,8 @@ AudioOut& GetAudioOut();
 // an empty folder means no device. With `realTime` each capture stream pulls on a thread of its
 // own at the stream's sample rate; without, nothing is pulled until Pump is called.
 void SetAudioCapture(const std::string& folder, bool realTime);
-// Headless backend: while set, opening a capture stream fails as if another program held the
-// device (to try the program's handling of a busy device).
+// Headless backend: while set, opening a stream fails as if another program held the device (to
+// try the program's handling of a busy device).
 void SetHeadlessAudioBusy(bool busy);
 
 // The backends themselves (GetAudioOut chooses between them).
