@@ -266,6 +266,24 @@ TEST(ContentTools, MusicgenIsDeterministicAndRefusesBrokenSources) {
     Decoded d = Decode(a.string());
     EXPECT_EQ(static_cast<size_t>(1.6 * 44100), d.left.size());
 
+    // A loop point after the first frame is stored as the usual loop tags, in samples.
+    const fs::path looped = dir.path / "looped.song", c = dir.path / "c.ogg";
+    std::ofstream(looped) << "tempo 150\n"
+                             "instrument beep\nend\n"
+                             "pattern mel\n  @beep C5 E5 G5 C6\nend\n"
+                             "order\n  mel\n  loop\n  mel+2\nend\n";
+    ASSERT_EQ(0, RunTool(std::string(MUSICGEN_TOOL) + " " + Quote(looped) + " " + Quote(c)));
+    OggVorbis_File vf;
+    ASSERT_EQ(0, ov_fopen(c.string().c_str(), &vf));
+    vorbis_comment* tags = ov_comment(&vf, -1);
+    ASSERT_NE(nullptr, tags);
+    const char* start = vorbis_comment_query(tags, "LOOPSTART", 0);
+    const char* length = vorbis_comment_query(tags, "LOOPLENGTH", 0);
+    EXPECT_STREQ("17640", start ? start : ""); // 4 rows of 0.1 s
+    EXPECT_STREQ("17640", length ? length : "");
+    EXPECT_EQ(35280, ov_pcm_total(&vf, -1));
+    ov_clear(&vf);
+
     // Each broken source fails with a message and leaves no output behind.
     const char* broken[] = {
         "pattern p\n  C4\nend\norder\n  p\nend\n", // note before any instrument
@@ -274,6 +292,8 @@ TEST(ContentTools, MusicgenIsDeterministicAndRefusesBrokenSources) {
         "instrument i\nend\npattern p\n  @i C4\nend\norder\n  p nope\nend\n", // unknown pattern
         "instrument i\nend\npattern p\n  @i C4\n",                            // missing end
         "tempo 120\n",                                                        // no order list
+        "tempo 20\ninstrument i\nend\npattern p\n  @i C4:1024\nend\n"
+        "order\n  p\n  p\n  p\n  p\n  p\nend\n", // far too long
     };
     for (const char* text : broken) {
         SCOPED_TRACE(text);

@@ -67,6 +67,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 constexpr double kTargetRmsDb = -17.0; // loudness every track is normalised to
 constexpr double kCeilingDb = -2.0;    // the limiter's ceiling (headroom for the encoder)
+constexpr double kMaxSeconds = 900.0;  // longest song rendered (keeps memory bounded)
 constexpr double kMaxTail = 10.0;      // seconds rendered past the end for releases and echo
 
 enum class Wave { Square, Saw, Triangle, Sine, Noise };
@@ -538,6 +539,7 @@ Render RenderSong(const Song& song) {
             rows.push_back({&song.frames[f], r});
     }
     passRows = rows.size();
+    if (passRows * rowSeconds > kMaxSeconds) throw Error{"the song is longer than 15 minutes"};
     for (size_t i = loopRow; i < passRows; ++i)
         rows.push_back(rows[i]);
 
