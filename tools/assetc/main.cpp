@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ template <typename Saver> bool SaveAtomically(const std::string& out, Saver save
     std::error_code ec;
     fs::path parent = fs::path(out).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    std::string tmp = out + ".tmp";
+    // A name of its own, so two builds writing the same output cannot mix their bytes.
+    std::string tmp = out + "." + std::to_string(std::random_device{}()) + ".tmp";
     if (!save(tmp.c_str())) {
         fs::remove(tmp, ec);
         error = "cannot write the output file";
