@@ -1,7 +1,5 @@
 #include "platform/WindowBase.h"
 
-#include <algorithm>
-
 namespace platform {
 
 bool WindowBase::RegisterClass(const WindowClass& windowClass) {
@@ -359,62 +357,6 @@ void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
     }
     LParam lp = kind == SIZE_MINIMIZED ? 0 : MakeLParam(window.width, window.height);
     SendMessage(&window, WM_SIZE, kind, lp);
-}
-
-} // namespace platform
-
-namespace platform {
-
-namespace {
-
-inline uint32_t PixelToXrgb(const PixelSource& page, const uint8_t* row, int x) {
-    switch (page.depth) {
-    case 8:
-        return page.palette[row[x]] & 0xFFFFFF;
-    case 15: {
-        uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-        uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        return ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
-    }
-    case 16: {
-        uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-        uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-        return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
-    case 24:
-        return row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16);
-    default:
-        return (row[4 * x] | (row[4 * x + 1] << 8) | (static_cast<uint32_t>(row[4 * x + 2]) << 16));
-    }
-}
-
-} // namespace
-
-bool CopyPageToXrgb(const PixelSource& page, uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
-                    bool stretch, int scrollX, int scrollY) {
-    if (page.pixels == nullptr || page.width <= 0 || page.height <= 0 || dst == nullptr) return false;
-    if (page.depth != 8 && page.depth != 15 && page.depth != 16 && page.depth != 24 && page.depth != 32)
-        return false;
-    if (page.depth == 8 && page.palette == nullptr) return false;
-    const int bytes = page.depth == 8 ? 1 : page.depth <= 16 ? 2 : page.depth / 8;
-    if (page.pitch < page.width * bytes) return false;
-    const auto* src = static_cast<const uint8_t*>(page.pixels);
-    for (int y = 0; y < dstHeight; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                                static_cast<ptrdiff_t>(y) * dstPitch);
-        int sy = stretch ? static_cast<int>(static_cast<int64_t>(y) * page.height / dstHeight) : y + scrollY;
-        if (sy < 0 || sy >= page.height) {
-            std::fill(out, out + dstWidth, 0u);
-            continue;
-        }
-        const uint8_t* row = src + static_cast<ptrdiff_t>(sy) * page.pitch;
-        for (int x = 0; x < dstWidth; ++x) {
-            int sx =
-                stretch ? static_cast<int>(static_cast<int64_t>(x) * page.width / dstWidth) : x + scrollX;
-            out[x] = (sx < 0 || sx >= page.width) ? 0u : PixelToXrgb(page, row, sx);
-        }
-    }
-    return true;
 }
 
 } // namespace platform

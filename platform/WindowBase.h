@@ -114,13 +114,3 @@ inline LParam MakeLParam(int low, int high) {
 }
 
 } // namespace platform
-
-namespace platform {
-
-// Copies a page into a 0x00RRGGBB block: stretched over the whole block with nearest-neighbour
-// sampling, or 1:1 from (scrollX, scrollY) with black where the page ends. False for a page the
-// copy cannot read (unknown depth, missing pixels or palette).
-bool CopyPageToXrgb(const PixelSource& page, uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
-                    bool stretch, int scrollX, int scrollY);
-
-} // namespace platform

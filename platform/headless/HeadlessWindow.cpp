@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessWindow.h"
 
+#include "platform/Stretch.h"
+
 namespace platform::headless {
 
 HeadlessWindow& HeadlessWindowBackend() {
@@ -63,7 +65,7 @@ bool HeadlessWindow::Present(WindowHandle window, const PixelSource& page, bool 
     // Keep the page as it is (unstretched): the page is what tests compare.
     std::vector<uint32_t> copy(static_cast<size_t>(page.width > 0 ? page.width : 0) *
                                (page.height > 0 ? page.height : 0));
-    if (!CopyPageToXrgb(page, copy.data(), page.width, page.height, page.width * 4, true, 0, 0)) return false;
+    if (!PresentToXrgb(page, copy.data(), page.width, page.height, page.width * 4, true, 0, 0)) return false;
     (void)stretch;
     (void)scrollX;
     (void)scrollY;

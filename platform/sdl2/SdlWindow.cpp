@@ -1,6 +1,7 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 #include "platform/sdl2/ScanCodes.h"
 
@@ -112,7 +113,13 @@ void SdlWindow::ShowNative(WindowObject& window, bool show) {
     if (!w.sdl) return;
     if (show) {
         SDL_ShowWindow(w.sdl);
+        // A position given while the window was hidden is not always kept by X11: set it again.
+        if (!w.fullscreen) SDL_SetWindowPosition(w.sdl, w.x, w.y);
         SDL_RaiseWindow(w.sdl);
+        // A window shown by the program becomes the active one, as on the desktops the engine
+        // was written for; without a window manager nobody else would give it the keyboard.
+        if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(w.sdl);
+        SDL_PumpEvents(); // lets SDL see the focus change now; the events stay queued
     } else {
         SDL_HideWindow(w.sdl);
     }
@@ -191,13 +198,13 @@ bool SdlWindow::Present(WindowHandle window, const PixelSource& page, bool stret
     if (surface->format->format == SDL_PIXELFORMAT_XRGB8888 ||
         surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        bool ok = CopyPageToXrgb(page, static_cast<uint32_t*>(surface->pixels), width, height, surface->pitch,
-                                 stretch, scrollX, scrollY);
+        bool ok = PresentToXrgb(page, static_cast<uint32_t*>(surface->pixels), width, height, surface->pitch,
+                                stretch, scrollX, scrollY);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return ok && SDL_UpdateWindowSurface(native) == 0;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (!CopyPageToXrgb(page, pixels.data(), width, height, width * 4, stretch, scrollX, scrollY))
+    if (!PresentToXrgb(page, pixels.data(), width, height, width * 4, stretch, scrollX, scrollY))
         return false;
     return BlitXrgb(native, pixels, width, height);
 }
