@@ -912,12 +912,18 @@ def fang_up():
 def jaw():
     """Lower jaw, teeth up: flesh at the bottom, teeth over it."""
     c = Canvas(43, 20)
-    c.rect(0, 12, 42, 19, "P")
-    c.rect(1, 11, 41, 12, "p")
+    # gum and jaw flesh, darker towards the jaw line
+    for y in range(11, 20):
+        for x in range(43):
+            c.set(x, y, "p" if y <= 12 else "P" if y <= 16 else "R")
+        if x % 5 == 2:
+            c.set(x, 14 + (x // 5) % 2, "R")
     for x in range(43):
-        c.set(x, 19, "R")
-        if x % 6 == 2:
-            c.set(x, 15, "R")
+        c.set(x, 19, "V")
+        # gums swell between the teeth
+        if (x - 1) % 7 in (0, 6):
+            c.set(x, 10, "p")
+            c.set(x, 11, "p")
     for i in range(6):
         x0 = 1 + i * 7
         for y in range(1, 12):
@@ -1019,12 +1025,21 @@ def heart():
         for x in range(60):
             if inside(x, y):
                 c.set(x, y, "R")
-    c.shade(lambda x, y, o: ("r" if (x - 38) ** 2 / 420 + (y - 22) ** 2 / 300 < 1 else o) if o == "R" else None)
-    c.shade(lambda x, y, o: ("p" if (x - 40) ** 2 / 80 + (y - 13) ** 2 / 30 < 1 else o) if o == "r" else None)
-    c.shade(lambda x, y, o: ("w" if (x - 42) ** 2 / 12 + (y - 11) ** 2 / 3 < 1 else o) if o == "p" else None)
+    # round shading lit from the upper right, dithered between the tones
+    bayer = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+    ramp = "prrRRV"
+
+    def tone(x, y, o):
+        if o != "R":
+            return None
+        t = math.hypot((x - 42) / 1.1, y - 14) / 44 * len(ramp)
+        t += (bayer[y % 4][x % 4] / 16 - 0.5) * 0.9
+        return ramp[max(0, min(len(ramp) - 1, int(t)))]
+    c.shade(tone)
+    c.shade(lambda x, y, o: ("w" if (x - 43) ** 2 / 10 + (y - 10) ** 2 / 3 < 1 else o) if o in "pr" else None)
     # the groove between the lobes
     for x in range(22, 52):
-        c.set(x, 27 + math.sin(x * 0.3) * 0.7, "R")
+        c.set(x, 27 + math.sin(x * 0.3) * 0.7, "V")
     # coronary veins
     r = rng(9)
     for k in range(6):
@@ -1159,7 +1174,8 @@ def eye():
     cx = cy = 15.5
     c.disc(cx, cy, 15.6, "P")
     c.disc(cx, cy, 14.6, "e")
-    c.shade(lambda x, y, o: ("a" if (x - cx) + (y - cy) > 10 else o) if o == "e" else None)
+    # a soft crescent of shadow on the lower right
+    c.shade(lambda x, y, o: ("a" if math.hypot(x - cx + 2.5, y - cy + 2.5) > 15.2 else o) if o == "e" else None)
     # bloodshot veins
     r = rng(21)
     for k in range(10):
@@ -1192,10 +1208,19 @@ def eye_lid():
             u = (x - cx) / 15.0
             half = 11.5 * max(0.0, 1 - u * u) ** 0.6  # half height of the opening
             if inside and abs(y - cy) > half:
-                # rounded lids: lighter in the middle of each lid
-                lid_mid = cy - (half + 24) / 2 if y < cy else cy + (half + 24) / 2
-                t = abs(y - lid_mid) / 7
-                c.set(x, y, "p" if t < 0.45 else "P" if t < 1.0 else "R")
+                # each lid rolls over the eye: lit next to the opening, with a
+                # crease further out and darker flesh towards the brow and cheek
+                d = abs(y - cy) - half
+                outer = ((x - cx) / 16) ** 2 + ((y - cy) / 24) ** 2
+                if d < 4:
+                    col = "p"
+                elif d < 5 and y < cy:
+                    col = "R"
+                elif outer > 0.8:
+                    col = "R"
+                else:
+                    col = "P"
+                c.set(x, y, col)
     # lid rims and lashes along the opening
     for x in range(32):
         u = (x - cx) / 15.0
