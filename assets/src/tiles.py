@@ -117,7 +117,11 @@ def material(theme, d, side, x, y, gx, gy, variant, r):
             return "z"
         if variant == 27 and (x - 3) ** 2 + (y - 3) ** 2 <= 2:
             return "m" if x + y < 6 else "z"
-        return "m" if n < 0.18 else "z" if n > 0.9 else "M"
+        # body: dark brown with lighter and darker patches and a few grains
+        v = math.sin(gx * 0.8 + math.sin(gy * 0.6) * 1.5) * math.sin(gy * 0.9 + gx * 0.25)
+        if n < 0.04:
+            return "t"
+        return "m" if v > 0.5 else "z" if v < -0.65 else "M"
     if theme == "metal":
         if d == 0:
             return {"T": "e", "B": "d", "L": "g", "R": "h"}.get(side, "g")
