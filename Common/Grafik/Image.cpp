@@ -219,7 +219,8 @@ bool Image::LoadFrom(IO::IIOStream& stream) {
 bool Image::ReadBody(IO::IIOStream& stream, uint8_t tag, uint8_t d) {
     if (!stream.IsOpen() || stream.IsEof()) {
         GfxLog("Fehler: Image.LoadAt Could'nt load Image.");
-        return true;
+        Destroy();
+        return false;
     }
     const uint16_t w = stream.ReadU16();
     const uint16_t h = stream.ReadU16();
