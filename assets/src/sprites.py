@@ -1120,6 +1120,8 @@ def builder_right():
 ...................
 ...................
 """)
+    # the block it lays, held at its back
+    c.art(0, 7, ["yyyo.", "yoMR.", "yMoR.", "yoMR.", "oRRR."])
     return c
 
 
