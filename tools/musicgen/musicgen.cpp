@@ -58,6 +58,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -794,7 +795,8 @@ int main(int argc, char** argv) {
         Render r = RenderSong(song);
         MasterStats stats = Master(r);
         // Write to a temporary name first so a failed run never leaves a half-written track.
-        std::string tmp = std::string(argv[2]) + ".tmp";
+        // The name is unique: several build folders may generate into the same program folder at once.
+        const std::string tmp = std::string(argv[2]) + "." + std::to_string(std::random_device{}()) + ".tmp";
         if (!WriteOgg(r, song.title, tmp) || std::rename(tmp.c_str(), argv[2]) != 0) {
             std::remove(tmp.c_str());
             throw Error{std::string("cannot write ") + argv[2]};

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -366,7 +367,8 @@ int main(int argc, char** argv) {
         pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * gain, -1.0, 1.0) * 32767.0));
 
     // Written under a temporary name first so a failed run never leaves a half-written file.
-    const std::string tmp = std::string(argv[2]) + ".tmp";
+    // The name is unique: several build folders may generate into the same program folder at once.
+    const std::string tmp = std::string(argv[2]) + "." + std::to_string(std::random_device{}()) + ".tmp";
     if (!WriteWav(tmp, fx.rate, pcm) || std::rename(tmp.c_str(), argv[2]) != 0) {
         std::remove(tmp.c_str());
         std::cerr << "sfxgen: cannot write " << argv[2] << "\n";
