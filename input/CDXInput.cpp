@@ -20,6 +20,10 @@ CDXInput::CDXInput() {
     vkeyCount = 1;
 }
 
+CDXInput::CDXInput(InputDevices& devices) : CDXInput() {
+    source = &devices;
+}
+
 CDXInput::~CDXInput() {
     Release();
 }
@@ -42,7 +46,7 @@ bool CDXInput::Initialize(Nuvo::IEnvironment* env) {
         Error("No Window service found in environment");
 
     bool ok = false;
-    directInput = &GetInputDevices();
+    directInput = source ? source : &GetInputDevices();
     if (!directInput->Open()) {
         Log("Input.Full", "DXInput DirectInput8Create failed");
         directInput = nullptr;

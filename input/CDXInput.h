@@ -11,6 +11,8 @@ namespace Strata {
 class CDXInput : public XBasicInput {
   public:
     CDXInput();
+    // Reads the given device set instead of the platform's (tools and tests).
+    explicit CDXInput(platform::InputDevices& devices);
     ~CDXInput() override;
 
     bool Initialize(Nuvo::IEnvironment* environment) override;
@@ -32,6 +34,7 @@ class CDXInput : public XBasicInput {
     void PollDevice(tDevice& device);
     static int VKeysFor(const tDeviceControl& control);
 
+    platform::InputDevices* source = nullptr;
     platform::InputDevices* directInput = nullptr;
     int enumDevice = 0;
     int controllerCount = 0;
