@@ -44,8 +44,9 @@ DirectXPage::~DirectXPage() {
         display.ReleaseSurfaces();
         display.RestoreMode();
         display.ReleaseFullscreen();
-        g_displayCreated = false;
     }
+    // The display object goes with its page; the next page makes it again.
+    if (usable) g_displayCreated = false;
     ClearDescription();
 }
 
