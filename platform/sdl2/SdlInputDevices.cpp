@@ -5,6 +5,7 @@
 
 #include "platform/InputDeviceBase.h"
 #include "platform/sdl2/ScanCodes.h"
+#include "platform/sdl2/SdlWindowAccess.h"
 
 #include <SDL.h>
 
@@ -320,8 +321,12 @@ class SdlInputDevices : public InputDevices {
     }
 
     bool IsActiveWindow(WindowHandle window) override {
-        // One top-level window per program: it is active while it has the keyboard focus.
-        return window != nullptr && SDL_GetKeyboardFocus() != nullptr;
+        if (window == nullptr) return false;
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        if (focus == nullptr) return false;
+        SDL_Window* own = SdlWindowOf(window);
+        // A handle of another backend: this program's windows are the only SDL windows.
+        return own == nullptr || own == focus;
     }
 
     bool GetCursorPos(WindowHandle window, int& x, int& y) override {
@@ -330,7 +335,8 @@ class SdlInputDevices : public InputDevices {
         x = gx;
         y = gy;
         if (window == nullptr) return true;
-        SDL_Window* w = SDL_GetMouseFocus();
+        SDL_Window* w = SdlWindowOf(window);
+        if (!w) w = SDL_GetMouseFocus();
         if (!w) w = SDL_GetKeyboardFocus();
         if (!w) {
             SDL_GetMouseState(&x, &y); // last known position over the window
