@@ -415,20 +415,22 @@ void CDXInput::PollDevice(tDevice& device) {
 
 LResult CDXInput::WindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     const LResult result = XBasicInput::WindowProc(window, message, wParam, lParam);
-    if (message == WM_ACTIVATE) {
-        for (tDevice& device : devices) {
-            if (!device.dinput || !device.dinput->device) continue;
-            tDirectInputPart& di = *device.dinput;
-            if (active) {
-                di.device->Acquire();
-                if (di.effect) di.effect->Start(1);
-            } else {
-                if (di.effect) di.effect->Stop();
-                di.device->Unacquire();
-            }
+    if (message == WM_ACTIVATE) ActivationChanged();
+    return result;
+}
+
+void CDXInput::ActivationChanged() {
+    for (tDevice& device : devices) {
+        if (!device.dinput || !device.dinput->device) continue;
+        tDirectInputPart& di = *device.dinput;
+        if (active) {
+            di.device->Acquire();
+            if (di.effect) di.effect->Start(1);
+        } else {
+            if (di.effect) di.effect->Stop();
+            di.device->Unacquire();
         }
     }
-    return result;
 }
 
 bool CDXInput::DeviceHasEffect(int device) {

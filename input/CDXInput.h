@@ -25,6 +25,10 @@ class CDXInput : public XBasicInput {
     int DeviceEffectAxes(int device) override;
     bool SetDeviceForce(int device, int axis, int force) override;
 
+  protected:
+    // Acquires every device (and restarts its effect) when active, releases them otherwise.
+    void ActivationChanged() override;
+
   private:
     void EnumerateDevice(size_t index, const platform::InputDeviceInstance& instance);
     void EnumerateObject(const platform::InputObject& object, size_t objectIndex);

@@ -135,6 +135,7 @@ bool XBasicInput::BaseInitialize(Nuvo::IEnvironment* env) {
     repeatDelay = (system.KeyboardDelay() + 1) * 250;
     repeatInterval = system.KeyboardSpeed() * 367 / 400;
 
+    activationSeen = false;
     if (system.IsActiveWindow(window)) {
         active = 1;
         Log("Input.Full", "XBasicInput::Initialize active window is input window, set active");
@@ -612,6 +613,17 @@ void XBasicInput::BeginPoll() {
     now = static_cast<int32_t>(TickCount());
     for (tVKey& k : vkeys)
         k.keyEvent = 0;
+    // A window whose messages do not pass the service's procedure would otherwise leave the
+    // service inactive for good when the window was not yet active at Initialize.
+    if (!activationSeen) {
+        const uint8_t nowActive = GetInputDevices().IsActiveWindow(inputWindow) ? 1 : 0;
+        if (nowActive != active) {
+            active = nowActive;
+            Log("Input.Full", active ? "XBasicInput::Poll input window active, set active"
+                                     : "XBasicInput::Poll input window inactive, set inactive");
+            ActivationChanged();
+        }
+    }
 }
 
 void XBasicInput::UpdateCursor() {
@@ -653,6 +665,7 @@ LResult XBasicInput::PassOn(WindowHandle window, uint32_t message, WParam wParam
 LResult XBasicInput::WindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
     case WM_ACTIVATE:
+        activationSeen = true;
         if ((wParam & 0xFFFF) != WA_INACTIVE) {
             active = 1;
             Log("Input.Full", "XBasicInput::Initialize main window active, set active");
@@ -662,6 +675,7 @@ LResult XBasicInput::WindowProc(WindowHandle window, uint32_t message, WParam wP
         }
         break;
     case WM_ACTIVATEAPP:
+        activationSeen = true;
         if (wParam != 0) {
             active = 1;
             Log("Input.Full", "XBasicInput::Initialize app window active, set active");

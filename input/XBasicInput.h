@@ -198,8 +198,12 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     // The virtual key a key code maps to, without reporting (0 when none).
     int LookupVKey(int code) const;
     bool ValidVKey(int vkey, const char* operation);
-    // The system tick count into `now`, and the per-poll event flags cleared.
+    // The system tick count into `now`, and the per-poll event flags cleared. While the input
+    // window's messages have not reached the service (no activation message seen yet), `active`
+    // follows the platform's active window here instead.
     void BeginPoll();
+    // Called when `active` changed through the window messages or the poll.
+    virtual void ActivationChanged() {}
     // The cursor into mouseX/mouseY and, while active, input event 1.
     void UpdateCursor();
 
@@ -230,6 +234,7 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     int32_t relativeThreshold = 5;
     uint8_t vkToKeyCode[240] = {};
     bool subclassed = false;
+    bool activationSeen = false; // an activation message reached WindowProc
 
   private:
     static platform::LResult SubclassProc(void* object, platform::WindowHandle window, uint32_t message,

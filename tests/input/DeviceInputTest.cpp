@@ -348,6 +348,26 @@ TEST_F(DeviceFixture, InitializeTwiceIsRefusedAndReleaseUnsubclasses) {
     EXPECT_TRUE(capture.Contains("DXInput Release done"));
 }
 
+TEST_F(DeviceFixture, WithoutActivationMessagesThePollFollowsTheActiveWindow) {
+    // Nothing dispatches the window's messages here, as when the window procedure is not chained.
+    headless::SetActive(false);
+    CDXInput input;
+    ASSERT_TRUE(input.Initialize(&env()));
+    EXPECT_FALSE(input.IsActive());
+    headless::SetKey(KEY_SPACE, true);
+    Ticks(input, 3);
+    EXPECT_FALSE(input.KeyPressed(KEY_SPACE)); // inactive: never acquired
+    headless::SetActive(true);
+    Ticks(input);
+    EXPECT_TRUE(input.IsActive());
+    EXPECT_TRUE(input.KeyPressed(KEY_SPACE));
+    headless::SetActive(false);
+    headless::SetKey(KEY_SPACE, false);
+    Ticks(input);
+    EXPECT_FALSE(input.IsActive());
+    EXPECT_TRUE(input.KeyPressed(KEY_SPACE)); // released devices keep their keys' states
+}
+
 using BareFixture = inputtest::InputFixture;
 
 TEST_F(BareFixture, WithoutAWindowServiceTheServiceStillStarts) {

@@ -45,7 +45,11 @@ class FakeInput : public XBasicInput {
             SetVKeyState(vkey, down);
     }
     void AddExtra(int code, int vkey) { extraKeyToVKey.insert({code, vkey}); }
-    void SetActive(bool on) { active = on; }
+    // As an activation message would: the poll no longer follows the platform's active window.
+    void SetActive(bool on) {
+        active = on;
+        activationSeen = true;
+    }
 
     std::map<int, bool> script;
 };
