@@ -79,6 +79,9 @@ public:
     // Full screen on the desktop's own mode (no mode switch), or back to the windowed frame.
     virtual void SetFullscreen(WindowHandle window, bool fullscreen) = 0;
     virtual void SetCursorVisible(WindowHandle window, bool visible) = 0;
+    // The active window: the one shown or focused last that has not lost the focus since (it
+    // receives WM_ACTIVATE with a non-zero wParam when it becomes active). Null when none is.
+    virtual WindowHandle GetActiveWindow() = 0;
     virtual void Invalidate(WindowHandle window, bool erase) = 0;
 
     // The message pump. GetMessage returns false for WM_QUIT.

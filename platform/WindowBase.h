@@ -57,6 +57,7 @@ class WindowBase : public Window {
     Rect AdjustWindowRect(const Rect& client, uint32_t style, uint32_t exStyle) override;
     void SetFullscreen(WindowHandle window, bool fullscreen) override;
     void Invalidate(WindowHandle window, bool erase) override;
+    WindowHandle GetActiveWindow() override { return active_; }
 
     bool PeekMessage(Message& message, bool remove) override;
     bool GetMessage(Message& message) override;

@@ -69,6 +69,10 @@ TEST_F(HeadlessWindowTest, CreationShowAndDestructionSendTheirMessagesInOrder) {
     win.ShowWindow(window, SW_SHOW);
     EXPECT_TRUE(SawMessage(WM_ACTIVATE));
     EXPECT_EQ(headless::MainWindow(), window);
+    EXPECT_EQ(win.GetActiveWindow(), window);
+    headless::ActivateWindow(false);
+    EXPECT_EQ(win.GetActiveWindow(), nullptr);
+    headless::ActivateWindow(true);
 
     // A class in use cannot be unregistered.
     EXPECT_FALSE(win.UnregisterClass("TestClass"));
@@ -79,6 +83,7 @@ TEST_F(HeadlessWindowTest, CreationShowAndDestructionSendTheirMessagesInOrder) {
     EXPECT_EQ(g_seen[g_seen.size() - 2].message, WM_DESTROY);
     EXPECT_EQ(g_seen.back().message, WM_NCDESTROY);
     EXPECT_FALSE(win.IsWindow(window));
+    EXPECT_EQ(win.GetActiveWindow(), nullptr);
     EXPECT_TRUE(win.UnregisterClass("TestClass"));
     EXPECT_FALSE(win.PostMessage(window, WM_USER, 0, 0));
 }
