@@ -67,14 +67,43 @@ bool CLevel::IsEnemyKind(const CUnit* u) {
     }
 }
 
+CLevel::CLevel(const CLevel& other)
+    : TileLayer2D<int>(other), units(other.units), pendingUnits(other.pendingUnits),
+      groupCounts(other.groupCounts), scrollX(other.scrollX), player(other.player),
+      scrollBlockers(other.scrollBlockers), levelDone(other.levelDone), doneTimer(other.doneTimer),
+      ownsUnits(false) {}
+
+CLevel& CLevel::operator=(const CLevel& other) {
+    if (this == &other) return *this;
+    ClearUnits();
+    TileLayer2D<int>::operator=(other);
+    units = other.units;
+    pendingUnits = other.pendingUnits;
+    groupCounts = other.groupCounts;
+    scrollX = other.scrollX;
+    player = other.player;
+    scrollBlockers = other.scrollBlockers;
+    levelDone = other.levelDone;
+    doneTimer = other.doneTimer;
+    ownsUnits = false;
+    return *this;
+}
+
+CLevel::~CLevel() {
+    ClearUnits();
+}
+
 void CLevel::ClearUnits() {
-    for (CUnit* u : units)
-        delete u;
-    for (CUnit* u : pendingUnits)
-        delete u;
+    if (ownsUnits) {
+        for (CUnit* u : units)
+            delete u;
+        for (CUnit* u : pendingUnits)
+            delete u;
+    }
     units.clear();
     pendingUnits.clear();
     player = nullptr;
+    ownsUnits = true; // whatever comes next is this level's own
 }
 
 void CLevel::SortPending() {

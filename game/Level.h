@@ -34,11 +34,13 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     float doneTimer = 0;
 
     CLevel() = default;
-    // The copy shares the unit pointers of both lists with the source (the units are not copied);
-    // only one of the two may delete them.
-    CLevel(const CLevel&) = default;
-    CLevel& operator=(const CLevel&) = default;
-    ~CLevel() override = default;
+    // A copy shares the unit pointers of both lists with the source (the units are not copied).
+    // The source stays their owner: a copy never deletes them, and forgets them when it clears or
+    // loads its own units.
+    CLevel(const CLevel& other);
+    CLevel& operator=(const CLevel& other);
+    // Deletes the units the level owns.
+    ~CLevel() override;
 
     // Deletes every unit, then reads "data\level<number>.dat" from the program folder.
     void LoadLevel(int number);
@@ -70,6 +72,8 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     static bool IsEnemyKind(const CUnit* u);
 
   private:
+    bool ownsUnits = true;
+
     void SortPending();
     void KillUnit(CUnit* b);
     void DropPickup(CUnit* b);

@@ -95,3 +95,47 @@ TEST(Unit, OverlapRules) {
     d.x = 54.9f;
     EXPECT_TRUE(level.Overlaps(&c, &d));
 }
+
+TEST(TileLayer, OutsideReadsResizeAndDefaults) {
+    Nuvo::Gamebase::TileLayer2D<int> map;
+    EXPECT_EQ(map.GetTile(0, 0), 0); // no cells
+    map.SetTile(0, 0, 5);
+    map.Create(3, 2);
+    map.SetTile(2, 1, 7);
+    map.SetTile(3, 1, 9); // outside: ignored
+    map.SetTile(-1, 0, 9);
+    EXPECT_EQ(map.GetTile(2, 1), 7);
+    int& outside = map.GetTile(5, 5);
+    outside = 42; // writing through the outside reference changes no cell
+    EXPECT_EQ(map.GetTile(5, 5), 0);
+    map.Resize(4, 1);
+    EXPECT_EQ(map.width, 4);
+    EXPECT_EQ(map.GetTile(2, 0), 0);
+    EXPECT_EQ(map.GetTile(2, 1), 0);
+    map.Resize(0, 3); // ignored
+    EXPECT_EQ(map.width, 4);
+    map.SetDefault(1);
+    map.Resize(5, 2);
+    EXPECT_EQ(map.GetTile(4, 1), 1);
+    EXPECT_EQ(map.GetTile(9, 9), 1);
+    map.wrapX = true;
+    EXPECT_EQ(map.GetTile(-5, 1), map.GetTile(0, 1));
+}
+
+TEST(Level, CopiesShareUnitsWithoutDeletingThem) {
+    auto* source = new TestLevel(3, 1);
+    source->SetTile(1, 0, 4);
+    CUnit* shared = CreateUnit(3);
+    source->units.push_back(shared);
+    {
+        CLevel copy(*source);
+        EXPECT_EQ(copy.units.front(), shared);
+        EXPECT_EQ(copy.GetTile(1, 0), 4);
+        copy.SetTile(1, 0, 0);
+        copy.ClearUnits();                   // forgets, does not delete
+        copy.units.push_back(CreateUnit(5)); // its own from now on: deleted with it
+    }
+    EXPECT_EQ(source->GetTile(1, 0), 4);
+    EXPECT_EQ(source->units.front()->type, 3); // still alive
+    delete source;
+}
