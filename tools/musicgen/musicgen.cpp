@@ -350,6 +350,8 @@ Song Parse(const std::string& file) {
                 }
                 frame.push_back(slot);
             }
+            if (std::none_of(frame.begin(), frame.end(), [](const Slot& s) { return s.pattern != nullptr; }))
+                Throw(file, line, "an order line needs at least one pattern (a rest pattern for silence)");
             size_t longest = FrameRows(frame);
             for (const Slot& s : frame)
                 if (s.pattern && longest % s.pattern->rows.size() != 0)
@@ -626,7 +628,7 @@ Render RenderSong(const Song& song) {
 // Normalises to the target loudness, then applies a look-ahead limiter whose gain moves in
 // straight ramps (no steps, so no clicks). The loop section is treated as a circle.
 struct MasterStats {
-    double maxReductionDb = 0, limitedShare = 0;
+    double mixRmsDb = 0, maxReductionDb = 0, limitedShare = 0;
 };
 
 MasterStats Master(Render& r) {
@@ -637,6 +639,8 @@ MasterStats Master(Render& r) {
     const double rms = std::sqrt(sum / (2.0 * n));
     if (rms < 1e-9) throw Error{"the song renders to silence"};
     const double gain = std::pow(10.0, kTargetRmsDb / 20.0) / rms;
+    MasterStats stats;
+    stats.mixRmsDb = 20 * std::log10(rms);
     const double ceiling = std::pow(10.0, kCeilingDb / 20.0);
     std::vector<double> need(n);
     for (size_t i = 0; i < n; ++i) {
@@ -659,7 +663,6 @@ MasterStats Master(Render& r) {
             state = std::min(ahead[k], state + releaseStep);
             g[k] = state;
         }
-    MasterStats stats;
     size_t limited = 0;
     for (size_t i = 0; i < n; ++i) {
         r.left[i] = static_cast<float>(r.left[i] * gain * g[i]);
@@ -802,9 +805,10 @@ int main(int argc, char** argv) {
             throw Error{std::string("cannot write ") + argv[2]};
         }
         if (argc == 4 && !WriteWav(r, argv[3])) throw Error{std::string("cannot write ") + argv[3]};
-        std::printf("%s: %.1f s, loop at %.2f s, limiter: at most %.1f dB, %.1f%% of the time over 0.5 dB\n",
-                    argv[2], double(r.end) / kRate, double(r.loopStart) / kRate, stats.maxReductionDb,
-                    stats.limitedShare * 100);
+        std::printf("%s: %.1f s, loop at %.2f s, mix %.1f dB RMS before levelling, limiter: at most %.1f dB, "
+                    "%.1f%% of the time over 0.5 dB\n",
+                    argv[2], double(r.end) / kRate, double(r.loopStart) / kRate, stats.mixRmsDb,
+                    stats.maxReductionDb, stats.limitedShare * 100);
     } catch (const Error& e) {
         std::cerr << "musicgen: " << e.text << "\n";
         return 1;
