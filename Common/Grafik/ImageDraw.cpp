@@ -50,6 +50,18 @@ inline void StorePx(uint8_t* p, int bpp, uint32_t v) {
     }
 }
 
+// Copies one opaque run; runs are short, so a plain loop beats a library call.
+inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, s + i, 8);
+        std::memcpy(d + i, &v, 8);
+    }
+    for (; i < bytes; ++i)
+        d[i] = s[i];
+}
+
 // Channel layout of a page depth for the tint and blend arithmetic.
 struct Layout {
     int rShift, gShift, bShift, rBits, gBits, bBits;
@@ -97,6 +109,28 @@ void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int v
     const int line = GetBytesPerLine();
     const int pitch = page->GetPitch();
     const int right = skipX + visibleWidth;
+    if (skipX == 0 && visibleWidth == width) {
+        // Not cut at the sides: every run is used whole. Lists are checked against the image when
+        // they are loaded or built, so the runs of a row never pass its end.
+        for (int row = 0; row < visibleHeight && list + 2 <= listEnd; ++row) {
+            const int count = list[0] | list[1] << 8;
+            const uint8_t* run = list + 2;
+            const uint8_t* end = std::min(run + count, listEnd);
+            uint8_t* d = dst;
+            const uint8_t* s = src;
+            for (; run < end; ++run) {
+                const uint8_t b = *run;
+                const int bytes = ((b & 0x7F) ? (b & 0x7F) : width) * bpp;
+                if (!(b & 0x80)) CopyRun(d, s, bytes);
+                d += bytes;
+                s += bytes;
+            }
+            list = end;
+            src += line;
+            dst += pitch;
+        }
+        return;
+    }
     for (int row = 0; row < visibleHeight; ++row) {
         if (list + 2 > listEnd) break;
         const int count = list[0] | list[1] << 8;
