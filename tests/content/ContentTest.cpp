@@ -289,9 +289,10 @@ TEST(ContentTools, MusicgenIsDeterministicAndRefusesBrokenSources) {
         "pattern p\n  C4\nend\norder\n  p\nend\n", // note before any instrument
         "instrument i\n  wave organ\nend\n",       // unknown wave
         "instrument i\nend\npattern p\n  @i C4 C4 C4\nend\npattern q\n  @i C4 C4\nend\norder\n  p q\nend\n",
-        "instrument i\nend\npattern p\n  @i C4\nend\norder\n  p nope\nend\n", // unknown pattern
-        "instrument i\nend\npattern p\n  @i C4\n",                            // missing end
-        "tempo 120\n",                                                        // no order list
+        "instrument i\nend\npattern p\n  @i C4\nend\norder\n  p nope\nend\n",        // unknown pattern
+        "instrument i\nend\npattern p\n  @i C4\n",                                   // missing end
+        "tempo 120\n",                                                               // no order list
+        "instrument i\nend\npattern p\n  @i C4\nend\norder\n  p --\n  -- --\nend\n", // a frame without length
         "tempo 20\ninstrument i\nend\npattern p\n  @i C4:1024\nend\n"
         "order\n  p\n  p\n  p\n  p\n  p\nend\n", // far too long
     };

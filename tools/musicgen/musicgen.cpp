@@ -39,7 +39,8 @@
 //
 //   order                      one frame per line: a pattern per channel ("--" = silent),
 //     [label:] p1 p2+5 p3 --   "+N"/"-N" transposes by semitones. Shorter patterns repeat to fill
-//     loop                     the longest one. "loop" marks where playback returns (default: start).
+//     loop                     the longest one (at least one is needed). "loop" marks where
+//                              playback returns (default: the start).
 //   end
 //
 // The song is rendered once more past its end so notes are cut exactly as they would be in the
