@@ -1,16 +1,42 @@
 // The sound mixer: 16 voices mixed into one second of 44.1 kHz stereo, in the 1024-frame blocks
-// the audio device asks for. The counter "fraction_of_realtime" is the cost as a fraction of the
-// second being mixed (0.01 = the mixer needs 1% of one core to keep up).
+// the audio device asks for. The counter "fraction_of_realtime" is the cost (processor time of the
+// mixing thread) as a fraction of the second being mixed: 0.01 = the mixer needs 1% of one core
+// to keep up. Processor time rather than wall time, so other busy programs do not inflate it.
 #include "sound/SoundMixer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
+
+// The last figure of each case, printed as a summary when the benchmark program ends (after the
+// table, whichever source's main ran it).
+struct Summary {
+    std::map<std::string, double> fractions;
+    ~Summary() {
+        if (fractions.empty()) return;
+        std::printf("\nMixer cost (processor time), 16 voices mixed into 1 s of 44.1 kHz stereo:\n");
+        for (const auto& [name, fraction] : fractions)
+            std::printf("  %-22s %.5f of real time (%.3f%% of one core)\n", name.c_str(), fraction,
+                        fraction * 100);
+        std::fflush(stdout);
+    }
+};
+Summary summary;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::shared_ptr<Strata::SoundBuffer> Tone(int rate, int channels, double seconds, double hz) {
     auto b = std::make_shared<Strata::SoundBuffer>();
@@ -45,14 +71,17 @@ void BM_Mix16Voices(benchmark::State& state) {
     std::vector<int16_t> block(1024 * 2);
     double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
         for (int done = 0; done < 44100; done += 1024) {
             mixer.Mix(block.data(), std::min(1024, 44100 - done));
             benchmark::DoNotOptimize(block.data());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
     }
-    state.counters["fraction_of_realtime"] = seconds / static_cast<double>(state.iterations());
+    double fraction = seconds / static_cast<double>(state.iterations());
+    state.counters["fraction_of_realtime"] = fraction;
+    summary.fractions[std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + " sounds"] =
+        fraction;
     state.SetItemsProcessed(state.iterations() * 44100 * 16);
 }
 BENCHMARK(BM_Mix16Voices)
