@@ -327,6 +327,7 @@ TEST(LevelContact, PlayerCollectsPickupsAndCheckpoints) {
     CExtra* speed = level.Add(new CExtra());
     speed->x = 50, speed->y = 50;
     level.Update(0.01f);
+    EXPECT_TRUE(speed->remove); // deleted by the next update
     CExtra* weapon = level.Add(new CExtra());
     weapon->sprite = 12;
     weapon->x = 50, weapon->y = 50;
@@ -335,7 +336,6 @@ TEST(LevelContact, PlayerCollectsPickupsAndCheckpoints) {
     spot->x = 50, spot->y = 45;
     level.Update(0.01f);
 
-    EXPECT_TRUE(speed->remove);
     EXPECT_TRUE(weapon->remove);
     EXPECT_TRUE(spot->remove);
     EXPECT_EQ(ship->speedLevel, 1);
