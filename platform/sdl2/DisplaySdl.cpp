@@ -12,6 +12,21 @@ bool SdlDisplay::Initialize() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+bool SdlDisplay::TakeFullscreen(WindowHandle window) {
+    if (!DisplayBase::TakeFullscreen(window)) return false;
+    // Without a window manager (a bare X server) the full-screen request leaves the window where
+    // it was: cover the screen by hand as well. With one, this changes nothing.
+    if (SDL_Window* native = SdlWindowOf(window)) {
+        const int index = SDL_GetWindowDisplayIndex(native);
+        SDL_Rect bounds;
+        if (index >= 0 && SDL_GetDisplayBounds(index, &bounds) == 0) {
+            SDL_SetWindowPosition(native, bounds.x, bounds.y);
+            SDL_SetWindowSize(native, bounds.w, bounds.h);
+        }
+    }
+    return true;
+}
+
 bool SdlDisplay::RestorePrimary() {
     SDL_Window* native = SdlWindowOf(window_);
     return native && SDL_GetWindowSurface(native) != nullptr;

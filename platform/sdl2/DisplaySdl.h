@@ -11,6 +11,7 @@ namespace platform::sdl2 {
 class SdlDisplay : public DisplayBase {
   public:
     bool Initialize() override;
+    bool TakeFullscreen(WindowHandle window) override;
     bool RestorePrimary() override;
 
   protected:
