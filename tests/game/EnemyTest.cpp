@@ -417,7 +417,9 @@ TEST(Satellite, FiringTimers) {
             }
         }
         EXPECT_NEAR(first, c.firstShot, 0.015f) << c.extra3;
-        if (c.extra3 == 25) EXPECT_EQ(count, 3); // 2.5, 5 and 7.5 s
+        if (c.extra3 == 25) {
+            EXPECT_EQ(count, 3); // 2.5, 5 and 7.5 s
+        }
     }
 }
 

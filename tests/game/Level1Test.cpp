@@ -46,7 +46,9 @@ TEST(Level1, EveryPlacedKindSpawnsAndTheWorldRuns) {
     }
     EXPECT_TRUE(level.pendingUnits.empty());
     for (int kind : placed)
-        if (kind != CUnit::TYPE_SAVESPOT) EXPECT_TRUE(seen.count(kind)) << kind;
+        if (kind != CUnit::TYPE_SAVESPOT) {
+            EXPECT_TRUE(seen.count(kind)) << kind;
+        }
     EXPECT_GT(fx.Score(), 100);
     EXPECT_EQ(fx.Count(Vantor::GE_PLAYER_DIED), 0);
     EXPECT_LT(most, 400u);

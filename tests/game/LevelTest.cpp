@@ -303,7 +303,9 @@ TEST(LevelContact, GroupDropsOnePickupAtTheLastMember) {
         for (int i = 0; i < 3; ++i) {
             ShotAt(level, members[i]->x, 40);
             level.Update(0.01f);
-            if (i < 2) EXPECT_EQ(CountType(level, CUnit::TYPE_EXTRA), 0);
+            if (i < 2) {
+                EXPECT_EQ(CountType(level, CUnit::TYPE_EXTRA), 0);
+            }
         }
         CUnit* drop = FindType(level, CUnit::TYPE_EXTRA);
         if (c.expectedSprite == 0) {
@@ -345,8 +347,12 @@ TEST(LevelContact, PlayerCollectsPickupsAndCheckpoints) {
     ASSERT_EQ(fx.Count(Vantor::GE_WEAPON_UP), 1);
     ASSERT_EQ(fx.Count(Vantor::GE_CHECKPOINT), 1);
     for (const auto& e : fx.events) {
-        if (e.type == Vantor::GE_WEAPON_UP) EXPECT_EQ(e.p1, 1);
-        if (e.type == Vantor::GE_CHECKPOINT) EXPECT_EQ(e.p1, 210);
+        if (e.type == Vantor::GE_WEAPON_UP) {
+            EXPECT_EQ(e.p1, 1);
+        }
+        if (e.type == Vantor::GE_CHECKPOINT) {
+            EXPECT_EQ(e.p1, 210);
+        }
     }
 }
 
