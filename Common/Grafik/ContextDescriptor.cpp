@@ -289,6 +289,10 @@ template <int D> void FillTable(ContextPrimitives& p) {
 ContextDescriptor::ContextDescriptor() = default;
 
 ContextDescriptor::ContextDescriptor(const Image& image, int x, int y, int w, int h, const Palette* pal) {
+    ViewImage(image, x, y, w, h, pal);
+}
+
+void ContextDescriptor::ViewImage(const Image& image, int x, int y, int w, int h, const Palette* pal) {
     const int depthBits = image.GetDepth();
     const PixelFormat f = FormatFromDepth(depthBits);
     if (!image.GetData() || !f) return;
@@ -301,8 +305,9 @@ ContextDescriptor::ContextDescriptor(const Image& image, int x, int y, int w, in
     uint8_t* start = image.GetData() + static_cast<size_t>(y) * image.GetBytesPerLine() +
                      static_cast<size_t>(x) * BytesPerPixel(f);
     ImageData::SetData(w, h, image.GetBytesPerLine(), f, start);
+    palette.Clear();
     if (depthBits <= 8 && pal) palette = *pal;
-    if (image.GetRunList()) colorKey = image.GetTransparentColorRGB(pal);
+    colorKey = image.GetRunList() ? image.GetTransparentColorRGB(pal) : 0;
     depth = depthBits;
     disabled = false;
     ResetClip();
@@ -403,7 +408,9 @@ bool ContextDescriptor::CreateData(int w, int h, PixelFormat f, int p) {
 
 bool ContextDescriptor::AttachImage(const Image* image, const Palette* pal) {
     if (!image) return false;
-    *this = ContextDescriptor(*image, pal);
+    disabled = true;
+    ImageData::SetData(0, 0, 0, 0, nullptr);
+    ViewImage(*image, 0, 0, 0, 0, pal);
     return true;
 }
 
@@ -890,33 +897,31 @@ void ContextDescriptor::CopyAreaCompressed(int x, int y, int w, int h, int dstX,
     ContextDescriptor& t = target ? *target : *this;
     if (!Reconcile(t, false, "ContextDescriptor::CopyAreaCompressed Conversion from %d to %d failed")) return;
     const int origX = x, origY = y;
-    if (!ClipAgainst(x, y, w, h, dstX, dstY, t) || !prims.copyRow) return;
+    if (!ClipAgainst(x, y, w, h, dstX, dstY, t) || !prims.copyPixel) return;
     const int bpp = BytesPerPixel(format);
-    // Rows of the list start at the context's row 0.
+    // The list describes the rectangle: skip the rows cut off at its top.
     const uint8_t* list = runList;
-    for (int r = 0; r < y; ++r)
+    for (int r = 0; r < y - origY; ++r)
         list += 2 + (list[0] | list[1] << 8);
-    (void)origX;
-    (void)origY;
     for (int j = 0; j < h; ++j) {
         const int count = list[0] | list[1] << 8;
         const uint8_t* run = list + 2;
         const uint8_t* end = run + count;
-        int pos = 0; // pixel position in the row
+        int pos = origX; // context column where the next run starts
         while (run < end && pos < x + w) {
             const int state = *run >> 6;
             int len = *run & 0x3F;
             if (len == 0) len = width;
             ++run;
-            const int from = std::max(pos, x), to = std::min(pos + len, x + w);
-            for (int px = from; px < to; ++px) {
-                if (state >= 2) break;
-                uint8_t* d = Row(t, dstY + j) + (dstX + px - x) * bpp;
-                const uint8_t* s = Row(*this, y + j) + px * bpp;
-                if (state == 1 && mask && prims.blendPixel) {
-                    prims.blendPixel(d, s, static_cast<int>(mask->GetDirectPixel(px, y + j)));
-                } else if (prims.copyPixel) {
-                    prims.copyPixel(d, s);
+            if (state < 2) {
+                const int from = std::max(pos, x), to = std::min(pos + len, x + w);
+                for (int px = from; px < to; ++px) {
+                    uint8_t* d = Row(t, dstY + j) + (dstX + px - x) * bpp;
+                    const uint8_t* s = Row(*this, y + j) + px * bpp;
+                    if (state == 1 && mask && prims.blendPixel)
+                        prims.blendPixel(d, s, static_cast<int>(mask->GetDirectPixel(px, y + j)));
+                    else
+                        prims.copyPixel(d, s);
                 }
             }
             pos += len;

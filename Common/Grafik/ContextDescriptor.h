@@ -120,6 +120,7 @@ class ContextDescriptor : public ImageData {
     int32_t clipLeft = 0, clipTop = 0, clipRight = -1, clipBottom = -1;
 
   private:
+    void ViewImage(const Image& image, int x, int y, int w, int h, const Palette* palette);
     void BuildTable();
     void ResetClip();
     // Brings this context into the target's format; false when that failed.
