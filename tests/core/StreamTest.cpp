@@ -49,6 +49,16 @@ TEST(Stream, LineEndings) {
     EXPECT_EQ(Lines("a\r\r\n"), (V{"a\r"}));
     EXPECT_EQ(Lines("\r"), V{});
     EXPECT_EQ(Lines(""), V{});
+    // A CR LF pair split across the 256-byte read-ahead, and many lines through repeated refills.
+    std::string longLine(255, 'q');
+    EXPECT_EQ(Lines(longLine + "\r\nz"), (V{longLine, "z"}));
+    std::string many;
+    V expected;
+    for (int i = 0; i < 500; ++i) {
+        expected.push_back("line " + std::to_string(i));
+        many += expected.back() + "\r\n";
+    }
+    EXPECT_EQ(Lines(many), expected);
 }
 
 TEST(Stream, FixedBufferLinesAndCStrings) {
