@@ -4,15 +4,17 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace platform {
 
 namespace {
-// Virtual time is kept in whole nanoseconds so that repeated steps never drift.
-bool g_virtual = false;
-uint64_t g_virtualStepNs = 10000000ull;
-uint64_t g_virtualNs = 0;
+// Virtual time is kept in whole nanoseconds so that repeated steps never drift. Atomic because the
+// audio thread may read the clock while the main thread advances it.
+std::atomic<bool> g_virtual{false};
+std::atomic<uint64_t> g_virtualStepNs{10000000ull};
+std::atomic<uint64_t> g_virtualNs{0};
 
 uint64_t MonotonicNanoseconds() {
     timespec ts;
