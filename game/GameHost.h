@@ -46,28 +46,3 @@ class IGameHost {
 };
 
 } // namespace Vantor
-
-namespace Strata {
-class XInput;
-class XMusic;
-} // namespace Strata
-
-namespace Vantor {
-
-// The host the application installs: plays the six effects through the sound service, the music
-// through the application's current music service, and reads the controls from the input service.
-class CGameHost : public IGameHost {
-  public:
-    int soundIds[6] = {-1, -1, -1, -1, -1, -1}; // by GameSound, as LoadSound returned them
-    Strata::XInput* input = nullptr;            // not owned
-    Strata::XMusic* const* music = nullptr;     // the application's music member; may change at any time
-
-    void PlaySound(GameSound sound) override;
-    void PlayMusic(const char* file) override;
-    void StopMusic() override;
-    bool ControlHeld(int control) override;
-    bool ControlPressed(int control) override;
-    bool ShiftDown() override;
-};
-
-} // namespace Vantor
