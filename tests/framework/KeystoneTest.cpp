@@ -1,5 +1,6 @@
 #include "framework/Environment.h"
 #include "framework/app/Keystone.h"
+#include "input/XBasicInput.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessInput.h"
@@ -38,6 +39,10 @@ class TestApp : public Keystone {
     void DrawFrame(float dt) override { dts.push_back(dt); }
     void DrawConsole() override { ++consoleDraws; }
     void RequestScreenshot() override { ++screenshots; }
+    bool ToggleFullscreen() override {
+        ++toggles;
+        return true;
+    }
     void OnPassStart() override {
         ++passes;
         ticksPerPass.push_back(ticks);
@@ -68,7 +73,7 @@ class TestApp : public Keystone {
     int frametime = 0;
     bool initResult = true;
     int passLimit = 1000;
-    int exits = 0, ticks = 0, passes = 0, consoleDraws = 0, screenshots = 0;
+    int exits = 0, ticks = 0, passes = 0, consoleDraws = 0, screenshots = 0, toggles = 0;
     std::vector<int> ticksPerPass;
     std::vector<float> dts;
     std::vector<KeystoneEvent> events;
@@ -225,6 +230,27 @@ TEST_F(KeystoneLoop, HotKeysToggleTheConsoleAndRequestScreenshots) {
     ASSERT_EQ(app.CountEvents(KSE_CONSOLE_TOGGLED), 1);
     EXPECT_GT(app.consoleDraws, 0);
     EXPECT_TRUE(app.GetInput() == nullptr); // shut down at the end of Run
+}
+
+TEST_F(KeystoneLoop, AltEnterTogglesFullScreenAndEnterAloneStaysForTheApplication) {
+    app.passLimit = 12;
+    int enters = 0;
+    app.onTick = [&](TestApp& a) {
+        Strata::XBasicInput* in = a.GetInput();
+        if (!in->AltPressed() && in->ReleasedKeyPressed(0x1C)) ++enters;
+    };
+    app.onPass = [](TestApp&, int pass) {
+        using platform::headless::SetKey;
+        if (pass == 2) SetKey(0x1C, true); // Enter alone
+        if (pass == 3) SetKey(0x1C, false);
+        if (pass == 4) SetKey(0xB8, true); // right Alt, then keypad Enter
+        if (pass == 5) SetKey(0x9C, true);
+        if (pass == 7) SetKey(0x9C, false);
+        if (pass == 8) SetKey(0xB8, false);
+    };
+    app.Run();
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(app.toggles, 1);
 }
 
 TEST_F(KeystoneLoop, ConsoleStopsTheTickButNotTheFrames) {
