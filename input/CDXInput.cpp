@@ -258,7 +258,15 @@ void CDXInput::CreateVirtualKeys() {
         Log("Input.Full", "Create Virtual Key Type %d, Device Type %d", control.kind, control.classFlags);
         Log("Input.Full", "Key Name %s", control.name.c_str());
         const int count = VKeysFor(control);
-        if (count == 0) continue;
+        if (count == 0) {
+            // No virtual key stands for this control.
+            control.firstVKey = -1;
+            if (control.deviceIndex >= 0 && control.deviceIndex < static_cast<int>(devices.size()) &&
+                control.deviceListIndex >= 0 &&
+                control.deviceListIndex < static_cast<int>(devices[control.deviceIndex].controls.size()))
+                devices[control.deviceIndex].controls[control.deviceListIndex].firstVKey = -1;
+            continue;
+        }
         if (next + count > vkeyCount) {
             Log("Input.General", "Error, Virtual Key out of bounds");
             continue;
@@ -319,6 +327,11 @@ void CDXInput::CreateVirtualKeys() {
             makeKey(0, control.name, control.dataOffset == 0 ? KEY_WHEEL_UP : KEY_WHEEL_DOWN, -1);
         }
         control.firstVKey = next;
+        if (control.deviceIndex >= 0 && control.deviceIndex < static_cast<int>(devices.size())) {
+            auto& copies = devices[control.deviceIndex].controls;
+            if (control.deviceListIndex >= 0 && control.deviceListIndex < static_cast<int>(copies.size()))
+                copies[control.deviceListIndex].firstVKey = next;
+        }
         next += count;
     }
 }

@@ -600,7 +600,8 @@ void XBasicInput::LoadControls(Nuvo::IO::IIOStream& stream) {
         if (index < 0) continue;
         for (const tDevice& d : devices) {
             if (d.name == name && static_cast<int32_t>(d.controls.size()) > index) {
-                controlToVKey[control] = d.controls[index].firstVKey;
+                // A control without a virtual key of its own binds nothing.
+                if (d.controls[index].firstVKey > 0) controlToVKey[control] = d.controls[index].firstVKey;
                 break;
             }
         }
