@@ -1,7 +1,67 @@
-// Entry point of the game. Until the application object exists it only reports what it is.
-#include <cstdio>
+// Entry point of the game. The application object is a global, constructed during static
+// initialisation (it registers itself as the service "Application"); main reads the options of a
+// scripted run, finds the application, runs it and removes it again.
+#include "framework/Environment.h"
+#include "game/Automation.h"
+#include "game/Trace.h"
+#include "game/Vantor.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessWindowControl.h"
 
-int main() {
-    std::printf("Vantor: the application object is not built yet.\n");
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// The one application object of the program.
+CVantor theVantor;
+
+int main(int argc, char** argv) {
+    Vantor::RunOptions options;
+    std::string error;
+    if (!Vantor::ParseRunOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), Vantor::RunUsage().c_str());
+        return Vantor::kExitBadUsage;
+    }
+    std::vector<Vantor::ScriptCommand> commands;
+    if (!options.script.empty() && !Vantor::LoadScript(options.script, commands, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return Vantor::kExitBadUsage;
+    }
+    if (!options.trace.empty() && !Vantor::Trace::Open(options.trace)) {
+        std::fprintf(stderr, "vantor: cannot open the trace file %s\n", options.trace.c_str());
+        return Vantor::kExitBadUsage;
+    }
+
+    if (options.headless) {
+        platform::SelectBackend(platform::Backend::Headless);
+        // Scripted keys and buttons also reach the window as messages, as real ones would.
+        platform::headless::ConnectInputToWindow();
+    }
+    if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
+    std::srand(options.seed);
+
+    std::vector<const char*> args;
+    for (const std::string& a : options.frameworkArgs)
+        args.push_back(a.c_str());
+    Nuvo::Gamebase::Keystone::SetProcessCommandLine(
+        Nuvo::Gamebase::Keystone::JoinArguments(static_cast<int>(args.size()), args.data()));
+
+    std::unique_ptr<Vantor::ScriptRunner> runner;
+    if (!options.script.empty() || options.headless)
+        runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless);
+
+    Nuvo::Environment& env = Nuvo::Environment::Instance();
+    auto* app = dynamic_cast<Nuvo::Gamebase::Keystone*>(env.GetService("Application"));
+    if (app == nullptr) return 1;
+    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(runner.get());
+    const int result = app->Run();
+    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(nullptr);
+    env.RemoveService("Application");
+    Vantor::Trace::Close();
+
+    if (result == 1) return 1; // start-up failed
+    if (runner && !runner->AllSucceeded()) return Vantor::kExitBadUsage;
     return 0;
 }

@@ -1,0 +1,91 @@
+#pragma once
+// Scripted runs: the program is its own test harness. The command-line options choose the
+// headless backend, a virtual clock, the random seed, a script of timed input and a trace file;
+// the script runner plays the script at the start of every loop pass.
+//
+// Script: one command per line, '#' starts a comment, blank lines are ignored.
+//   wait N            let N loop passes run
+//   down K / up K     key K down / up; K is a key name of the key table (case-insensitive, e.g.
+//                     Space, Left, RControl, F3, 1) or a key code 0-292 of two or more digits
+//                     (a single digit is the digit key; write 01 for key code 1)
+//   tap K             K down for one pass, then up
+//   mouse X Y         the mouse at page coordinates X, Y
+//   click left|right  that button pressed for one pass, then released
+//   text STRING       the characters of STRING typed (character messages, for the console)
+//   shot FILE.png     the page as last drawn, at page size, written as PNG
+//   quit              close the window as a user would
+// A headless run ends after the last command (as if quit followed).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CVantor;
+
+namespace Vantor {
+
+// Exit status of a run whose options or script are unusable.
+constexpr int kExitBadUsage = 2;
+
+struct RunOptions {
+    bool headless = false;
+    bool dtGiven = false;
+    double dt = 0.0; // seconds per loop pass; 0: the real clock
+    unsigned seed = 1;
+    std::string script;
+    std::string trace;
+    // The arguments the framework sees (program name, -f, -w, ...).
+    std::vector<std::string> frameworkArgs;
+};
+
+// Reads the options; false with a message for unknown options or bad values.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
+std::string RunUsage();
+
+struct ScriptCommand {
+    enum Kind { Wait, Down, Up, Tap, Mouse, Click, Text, Shot, Quit };
+    Kind kind = Wait;
+    int a = 0;        // wait: passes; keys: key code; mouse: x; click: button (0 left, 1 right)
+    int b = 0;        // mouse: y
+    std::string text; // text: the characters; shot: the file
+    int line = 0;
+};
+
+// The key code of a script key (name or number), -1 when unknown.
+int ScriptKeyCode(const std::string& key);
+
+// Parses a script; false with "FILE:LINE: message" for the first line that cannot be parsed.
+bool ParseScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
+                 std::string& error);
+bool LoadScript(const std::string& fileName, std::vector<ScriptCommand>& commands, std::string& error);
+
+// Plays a script into the headless devices and the window, one step per loop pass.
+class ScriptRunner {
+  public:
+    ScriptRunner(std::vector<ScriptCommand> commands, bool endWhenDone);
+
+    // Called at the start of every loop pass of the application.
+    void OnPass(CVantor& app);
+
+    bool Finished() const { return next >= commands.size() && waitLeft == 0; }
+    // False once a command failed (a shot that could not be written).
+    bool AllSucceeded() const { return succeeded; }
+
+  private:
+    void ReleasePending();
+    void PostClose(CVantor& app);
+    bool Shot(CVantor& app, const std::string& file);
+    void SetKey(int code, bool down);
+
+    std::vector<ScriptCommand> commands;
+    size_t next = 0;
+    long waitLeft = 0;
+    bool endWhenDone = false;
+    bool closePosted = false;
+    long passesSinceClose = 0;
+    bool succeeded = true;
+    std::vector<int> pendingKeys;    // tapped keys to release
+    std::vector<int> pendingButtons; // clicked buttons to release
+};
+
+} // namespace Vantor

@@ -1,0 +1,141 @@
+#include "game/GSMenu.h"
+
+#include "framework/EventQueue.h"
+#include "game/Vantor.h"
+#include "input/KeyCodes.h"
+#include "input/XBasicInput.h"
+
+using namespace Nuvo;
+using namespace Nuvo::Gamebase;
+
+namespace {
+RegisterState<CGSMenu> registerMenu("GSMenu");
+
+const char* const kItems[3] = {"PLAY", "CONTROLS", "QUIT"};
+constexpr int kItemTop = 65;
+constexpr int kItemStep = 10;
+} // namespace
+
+CGSMenu::CGSMenu() {
+    name = "GSMenu";
+}
+
+IGameState* CGSMenu::Clone() const {
+    return new CGSMenu(*this);
+}
+
+std::vector<std::string> CGSMenu::Text() {
+    return {
+        "VANTOR",
+        "",
+        "DEFEND THE GALACTIC EMPIRE",
+        "TOGGLE WEAPONS WITH KEYS",
+        "1 TO 3",
+        "SPACE OR CONTROL TO FIRE",
+        "USE THE POWERUPS WISELY",
+        "",
+        "PRESS P TO PLAY",
+        "ESCAPE TO QUIT",
+        "PRESS 1 TO 6 NOW TO CHANGE",
+        "THE WINDOW SIZE",
+        "",
+        "CREATED BY",
+        "THE VANTOR TEAM",
+        "ALL ART AND SOUND",
+        "MADE IN HOUSE",
+        "",
+        "POWERED BY THE",
+        "KEYSTONE ENGINE",
+        "MUSIC MADE WITH THE",
+        "TUNARA SYNTHESISER",
+    };
+}
+
+float CGSMenu::WrapOffset() const {
+    return static_cast<float>(static_cast<int>(textLines.size()) * -kLineHeight - 10 - kTextTop);
+}
+
+bool CGSMenu::Init() {
+    CVantor* app = CVantor::Get();
+    Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
+    if (in != nullptr) {
+        // The key that opened the menu must not choose an item.
+        in->ReleasedVKeyPressed(in->GetControlVKey(Vantor::CONTROL_FIRE));
+        in->ReleasedKeyPressed(Strata::KEY_RETURN);
+        in->ReleasedKeyPressed(Strata::KEY_SPACE);
+    }
+    cursor = 0;
+    titleImage.Load(CVantor::DataPath("images\\title.igf").c_str());
+    textLines = Text();
+    textOffset = 0.0f;
+    textScrolling = false;
+    if (app != nullptr) app->PlayMusicFile("sounds\\menu.ogg");
+    return true;
+}
+
+void CGSMenu::Update(float dt) {
+    if (textScrolling) {
+        textOffset -= kScrollSpeed * dt;
+        if (textOffset <= WrapOffset()) textOffset = 0.0f;
+    }
+    CVantor* app = CVantor::Get();
+    Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
+    if (in == nullptr) return;
+
+    if (app->ControlPressed(Vantor::CONTROL_UP)) cursor = (cursor + 2) % 3;
+    if (app->ControlPressed(Vantor::CONTROL_DOWN)) cursor = (cursor + 1) % 3;
+
+    if (in->ReleasedKeyPressed(Strata::KEY_ESCAPE)) {
+        app->Quit();
+        return;
+    }
+    // Every test runs, so that one press of any of these keys is taken.
+    const bool fire = app->ControlPressed(Vantor::CONTROL_FIRE);
+    const bool enter = in->ReleasedKeyPressed(Strata::KEY_RETURN);
+    const bool space = in->ReleasedKeyPressed(Strata::KEY_SPACE);
+    if (fire || enter || space) {
+        switch (cursor) {
+        case 0:
+            RequestStateChange("GSGame");
+            break;
+        case 1:
+            RequestStateChange("GSOptions");
+            break;
+        default:
+            app->Quit();
+            break;
+        }
+        return;
+    }
+
+    EventQueue& queue = EventQueue::Instance();
+    if (in->ReleasedKeyPressed(Strata::KEY_P) || in->ReleasedKeyPressed(Strata::KEY_JOY1_BUTTON0))
+        queue.Post("App.ChangeState", std::string("GSGame"));
+    if (in->ReleasedKeyPressed(Strata::KEY_E)) queue.Post("App.ChangeState", std::string("GSEdit"));
+    if (in->ReleasedKeyPressed(Strata::KEY_D)) queue.Post("App.ChangeState", std::string("GSDone"));
+    for (int k = 1; k <= 6; ++k)
+        if (in->ReleasedKeyPressed(Strata::KEY_1 + k - 1)) app->SetWindowSize(160 * k, 100 * k);
+}
+
+void CGSMenu::Render(Graphic::GFXPage& page) {
+    CVantor* app = CVantor::Get();
+    titleImage.PutImage(&page, 0, 0, Graphic::PUT_AUTO);
+    if (app != nullptr) {
+        Graphic::Font& font = app->font;
+        page.SetClip(0, 0, page.GetWidth(), kTextTop);
+        int y = static_cast<int>(textOffset) + kTextTop;
+        for (const std::string& line : textLines) {
+            font.PutString(&page, 2, y, line);
+            y += kLineHeight;
+        }
+        page.SetClip(0, 0, page.GetWidth() - 1, page.GetHeight() - 1);
+
+        const int top = cursor * kItemStep + kItemTop;
+        page.Box(50, top, 109, top + 7, page.PackColor(15, 15, 15, 0));
+        for (int i = 0; i < 3; ++i) {
+            const int x = (page.GetWidth() - font.GetTextWidth(kItems[i])) / 2;
+            font.PutString(&page, x, kItemTop + i * kItemStep, kItems[i]);
+        }
+    }
+    textScrolling = true;
+}

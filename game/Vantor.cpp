@@ -1,0 +1,399 @@
+#include "game/Vantor.h"
+
+#include "framework/Debug.h"
+#include "framework/Environment.h"
+#include "framework/ProgramPath.h"
+#include "framework/WADFileSystem.h"
+#include "game/Automation.h"
+#include "game/GSMenu.h"
+#include "game/GameData.h"
+#include "game/SpriteSections.h"
+#include "game/Trace.h"
+#include "input/KeyCodes.h"
+#include "input/XBasicInput.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Window.h"
+#include "sound/XNullMusic.h"
+#include "sound/XSound.h"
+
+using namespace Nuvo;
+using namespace Nuvo::Gamebase;
+using Nuvo::Graphic::GFXPage;
+using Nuvo::Graphic::Image;
+
+namespace {
+CVantor* g_app = nullptr;
+constexpr int kTileSize = 7;
+constexpr uint32_t kSectionTransparent = 0xFF00FF;
+} // namespace
+
+const char* const CVantor::kActionKeys[kActionCount] = {
+    "Control.Left",    "Control.Right",   "Control.Up",      "Control.Down",       "Control.Fire",
+    "Control.Weapon1", "Control.Weapon2", "Control.Weapon3", "Control.PrevWeapon", "Control.NextWeapon",
+};
+
+const int CVantor::kActionDefaultKeys[kActionCount] = {203, 205, 200, 208, 157, 2, 3, 4, 16, 17};
+
+CVantor::CVantor() {
+    g_app = this;
+}
+
+CVantor::~CVantor() {
+    if (GameData().host == this) GameData().host = nullptr;
+    if (g_app == this) g_app = nullptr;
+}
+
+CVantor* CVantor::Get() {
+    return g_app;
+}
+
+// ---- start-up ----
+
+bool CVantor::OnInit() {
+    if (title != kTitle) title = kTitle;
+    iconId = kIconId;
+    SetLockedFps(100);
+    IO::CWADFileSystem::Instance().AddSourceFolder(MakePath(""));
+
+    if (!Create2d(kPageWidth, kPageHeight, 16, KS_CAPTION_FRAME)) return false;
+    SetWindowSize(kWindowWidth, kWindowHeight);
+
+    // The tile set: 7x7 tiles row by row.
+    {
+        Image sheet;
+        const std::string path = MakePath("images\\tiles.igf");
+        const int perRow = sheet.Load(path.c_str()) ? sheet.GetWidth() / kTileSize : 0;
+        if (perRow == 0) {
+            Warning("CVantor::OnInit tile sheet %s missing or too small", path.c_str());
+        } else {
+            for (int i = 0; i < CGameData::kTileCount; ++i) {
+                const int x = (i % perRow) * kTileSize, y = (i / perRow) * kTileSize;
+                if (y + kTileSize > sheet.GetHeight()) {
+                    Warning("CVantor::OnInit tile sheet %s holds only %d tiles", path.c_str(), i);
+                    break;
+                }
+                Image* tile = sheet.GetSubImage(x, y, kTileSize, kTileSize);
+                if (tile == nullptr) break;
+                GameData().tiles[i] = *tile;
+                delete tile;
+            }
+        }
+    }
+
+    SwitchMusic(MakePath(kMusicModule).c_str());
+    music->SetVolume(kMusicVolume);
+
+    LoadBindings();
+
+    soundBigExp = LoadSound("sounds\\bigexp.wav", 0);
+    soundExpSmall = LoadSound("sounds\\expsmall.wav", 0);
+    soundExtra = LoadSound("sounds\\extra.wav", 0);
+    soundShot = LoadSound("sounds\\shot.wav", 0);
+    soundLevelDone = LoadSound("sounds\\leveldone.wav", 0);
+    soundDead = LoadSound("sounds\\dead.wav", 0);
+
+    objectSheet.Load(MakePath("images\\objects.igf").c_str());
+    font.Load(MakePath("images\\font.igf").c_str());
+
+    for (int id = 0; id < Vantor::kSpriteSectionCount; ++id) {
+        const Vantor::tSpriteSection& s = Vantor::kSpriteSections[id];
+        RegisterSection(id, s.x, s.y, s.w, s.h);
+    }
+
+    GameData().host = this;
+    PushState(new CGSMenu);
+    return true;
+}
+
+void CVantor::LoadBindings() {
+    Strata::XBasicInput* in = GetInput();
+    if (in == nullptr) return;
+    const bool fromFile = LoadText("settings.ini");
+    for (int action = 0; action < kActionCount; ++action) {
+        int vkey = 0;
+        if (fromFile) {
+            vkey = GetInt(kActionKeys[action]);
+            // A number that names no virtual key (a damaged file) falls back to the default.
+            if (vkey < 0 || vkey >= in->VKeyCount()) {
+                Warning("CVantor: %s = %d is no key; using the default", kActionKeys[action], vkey);
+                vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
+            }
+        } else {
+            vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
+        }
+        in->SetControlVKey(action, vkey);
+    }
+    bindingsLoaded = true;
+}
+
+void CVantor::RegisterSection(int id, int x, int y, int w, int h) {
+    Image* section = GameData().Section(id);
+    if (section == nullptr) return;
+    if (objectSheet.GetData() == nullptr || x < 0 || y < 0 || x + w > objectSheet.GetWidth() ||
+        y + h > objectSheet.GetHeight()) {
+        Warning("CVantor::RegisterSection section %d lies outside the sprite sheet", id);
+        return;
+    }
+    Image* cut = objectSheet.GetSubImage(x, y, w, h);
+    if (cut == nullptr) return;
+    *section = *cut;
+    delete cut;
+    section->SetTransparentColor(kSectionTransparent);
+    section->Compress(true);
+}
+
+// ---- shutdown ----
+
+void CVantor::StoreBindings() {
+    Strata::XBasicInput* in = GetInput();
+    if (in == nullptr || !bindingsLoaded) return;
+    for (int action = 0; action < kActionCount; ++action)
+        SetInt(kActionKeys[action], in->GetControlVKey(action));
+}
+
+bool CVantor::Shutdown() {
+    // The input service goes with the framework's shutdown, which can come before OnExit (a quit
+    // ends the loop through Shutdown): keep the bindings first.
+    StoreBindings();
+    return Keystone2d::Shutdown();
+}
+
+void CVantor::OnExit() {
+    StoreBindings();
+    if (bindingsLoaded && !SaveText("settings.ini")) Warning("CVantor::OnExit settings.ini not written");
+    if (music != nullptr) {
+        music->Release();
+        if (Environment::Instance().GetService("Music") == music)
+            Environment::Instance().RemoveService("Music");
+    }
+    if (musicModule != nullptr) {
+        platform::UnloadModule(musicModule);
+        musicModule = nullptr;
+    }
+    // States still running after this only find the silent service.
+    music = Strata::XNullMusic::Instance();
+    while (GetStateCount() > 0)
+        PopState();
+}
+
+// ---- per frame ----
+
+void CVantor::FrameUpdate(float dt) {
+    totalTime += dt;
+    const uint32_t now = platform::TickCount();
+    if (!wallClockStarted) {
+        wallClockStarted = true;
+        lastWallTick = now;
+    }
+    const uint32_t elapsed = now - lastWallTick;
+    lastWallTick = now;
+    UpdateStates(useWallClock ? static_cast<float>(elapsed) * 0.001f : dt);
+    if (input != nullptr && input->ReleasedKeyPressed(Strata::KEY_T)) useWallClock = !useWallClock;
+}
+
+void CVantor::Render(GFXPage& page) {
+    page.Box(0, 0, page.GetWidth() - 1, page.GetHeight() - 1, 0);
+    // A copy: a state's draw never changes the stack, but stay safe if one does.
+    const std::list<State*> states = stack;
+    for (State* state : states)
+        state->Render(page);
+}
+
+void CVantor::Tick() {
+    if (flags & KS_CONSOLE_OPEN) return;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->inactive == 0) {
+            (*it)->Tick();
+            return;
+        }
+    }
+}
+
+bool CVantor::HandleEvent(const KeystoneEvent&) {
+    return false;
+}
+
+bool CVantor::HandleGuiEvent(const GUI::OutputEvent& event) {
+    Keystone2d::HandleGuiEvent(event);
+    return false;
+}
+
+bool CVantor::PushState(State* state) {
+    if (state == nullptr) return false;
+    Vantor::Trace::State(state->name);
+    return Keystone2d::PushState(state);
+}
+
+void CVantor::OnPassStart() {
+    ++passCount;
+    Vantor::Trace::SetFrame(passCount);
+    if (music != nullptr) music->Update();
+    if (script != nullptr) script->OnPass(*this);
+}
+
+// ---- music ----
+
+Strata::XMusic* CVantor::SwitchMusic(const char* moduleFile) {
+    DebugOutput("SwitchMusic %s", moduleFile != nullptr ? moduleFile : "(null)");
+    Environment& env = Environment::Instance();
+    if (music != nullptr) music->Release();
+    env.RemoveService("Music");
+    music = nullptr;
+    if (musicModule != nullptr) {
+        platform::UnloadModule(musicModule);
+        musicModule = nullptr;
+    }
+    auto silent = [&]() -> Strata::XMusic* {
+        music = Strata::XNullMusic::Instance();
+        platform::WindowHandle handle = GetWindowHandle();
+        if (handle != nullptr && platform::GetWindow().IsWindow(handle))
+            platform::GetWindow().Invalidate(handle, false);
+        env.SetService("Music", music);
+        return music;
+    };
+    if (moduleFile == nullptr) return silent();
+
+    std::string why;
+    musicModule = platform::LoadModule(moduleFile, &why);
+    if (musicModule == nullptr) {
+        DebugOutput("SwitchMusic: %s not loaded (%s)", moduleFile, why.c_str());
+        return silent();
+    }
+    auto getInterface = reinterpret_cast<Strata::GetInterfaceFn>(
+        platform::FindSymbol(musicModule, Strata::MusicModuleExport));
+    Strata::XMusic* fromModule = getInterface != nullptr ? getInterface() : nullptr;
+    if (fromModule == nullptr) {
+        platform::UnloadModule(musicModule);
+        musicModule = nullptr;
+        return silent();
+    }
+    music = fromModule;
+    env.SetService("Music", music);
+    if (!music->Initialize(&env)) return SwitchMusic(nullptr);
+    return music;
+}
+
+std::string CVantor::DataPath(const std::string& relative) {
+    if (platform::FileExists(relative)) return relative;
+    return ::MakePath(relative);
+}
+
+void CVantor::PlayMusicFile(const std::string& relative) {
+    if (music == nullptr) return;
+    music->LoadMusic(DataPath(relative).c_str());
+    music->Play(true);
+}
+
+// ---- window size ----
+
+void CVantor::SetWindowSize(int width, int height) {
+    displaySettings.SetInt("resx", width);
+    displaySettings.SetInt("resy", height);
+    displaySettings.SetInt("windowed_resx", width);
+    displaySettings.SetInt("windowed_resy", height);
+    platform::WindowHandle handle = GetWindowHandle();
+    platform::Window& pw = platform::GetWindow();
+    if (handle == nullptr || !pw.IsWindow(handle)) return;
+    const platform::Rect old = pw.GetWindowRect(handle);
+    platform::Rect wanted{old.left, old.top, old.left + width, old.top + height};
+    wanted = pw.AdjustWindowRect(wanted, pw.GetStyle(handle), platform::WS_EX_CLIENTEDGE);
+    const int left = old.left + (old.Width() - wanted.Width()) / 2;
+    const int top = old.top + (old.Height() - wanted.Height()) / 2;
+    pw.SetWindowPos(handle, left, top, wanted.Width(), wanted.Height(), platform::SWP_NOZORDER);
+    pw.Invalidate(handle, false);
+}
+
+// ---- the play field's host ----
+
+void CVantor::PlaySound(Vantor::GameSound sound) {
+    int id = 0;
+    switch (sound) {
+    case Vantor::SOUND_BIGEXP:
+        id = soundBigExp;
+        break;
+    case Vantor::SOUND_EXPSMALL:
+        id = soundExpSmall;
+        break;
+    case Vantor::SOUND_SHOT:
+        id = soundShot;
+        break;
+    case Vantor::SOUND_EXTRA:
+        id = soundExtra;
+        break;
+    case Vantor::SOUND_LEVELDONE:
+        id = soundLevelDone;
+        break;
+    case Vantor::SOUND_DEAD:
+        id = soundDead;
+        break;
+    }
+    Strata::GetSoundService()->Play(id, 0);
+}
+
+void CVantor::PlayMusic(const char* file) {
+    if (file != nullptr) PlayMusicFile(file);
+}
+
+void CVantor::StopMusic() {
+    if (music != nullptr) music->Stop();
+}
+
+bool CVantor::ControlHeld(int control) {
+    return input != nullptr && input->VKeyPressed(input->GetControlVKey(control));
+}
+
+bool CVantor::ControlPressed(int control) {
+    return input != nullptr && input->ReleasedVKeyPressed(input->GetControlVKey(control));
+}
+
+bool CVantor::ShiftDown() {
+    return input != nullptr && input->ShiftPressed();
+}
+
+// ---- automation ----
+
+bool CVantor::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height) {
+    GFXPage* page = GetPage();
+    if (page == nullptr || page->GetData() == nullptr) return false;
+    width = page->GetWidth();
+    height = page->GetHeight();
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    Graphic::Palette pagePalette;
+    if (page->GetDepth() <= 8) page->GetPalette(pagePalette);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = page->GetPixel(x, y);
+            uint32_t rgb = 0;
+            switch (page->GetDepth()) {
+            case 15:
+                rgb = Graphic::Expand555(v);
+                break;
+            case 16:
+                rgb = Graphic::Expand565(v);
+                break;
+            case 24:
+            case 32:
+                rgb = v & 0xFFFFFF;
+                break;
+            default:
+                rgb = static_cast<uint32_t>(pagePalette.Red(static_cast<int>(v))) << 16 |
+                      static_cast<uint32_t>(pagePalette.Green(static_cast<int>(v))) << 8 |
+                      pagePalette.Blue(static_cast<int>(v));
+                break;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = rgb;
+        }
+    }
+    return true;
+}
+
+void CVantor::PageToClient(int& x, int& y) {
+    GFXPage* page = GetPage();
+    platform::WindowHandle handle = GetWindowHandle();
+    if (page == nullptr || handle == nullptr || page->GetWidth() <= 0 || page->GetHeight() <= 0) return;
+    const platform::Rect client = platform::GetWindow().GetClientRect(handle);
+    // The centre of the client pixels that show page pixel (x, y).
+    x = (2 * x + 1) * client.Width() / (2 * page->GetWidth());
+    y = (2 * y + 1) * client.Height() / (2 * page->GetHeight());
+}
