@@ -378,6 +378,32 @@ bool ImageData::ConvertInto(ImageData* target, bool keyed, uint32_t keyRGB, int 
     }
     if (w <= 0 || h <= 0 || !data || !target->data) return true;
 
+    // Bulk paths: the same results as the per-pixel rules below, in tight loops over whole rows.
+    if (!keyed && ((s == PF_X1R5G5B5 && t == PF_R5G6B5) || (s == PF_R5G6B5 && t == PF_X1R5G5B5) ||
+                   (s == PF_A8 && t == PF_A8R8G8B8))) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* srow = data + static_cast<size_t>(srcY + y) * pitch;
+            uint8_t* trow = target->data + static_cast<size_t>(y) * target->pitch;
+            if (s == PF_A8) {
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t v = 0x00FFFFFFu | static_cast<uint32_t>(srow[srcX + x]) << 24;
+                    std::memcpy(trow + x * 4, &v, 4);
+                }
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                uint16_t p;
+                std::memcpy(&p, srow + (srcX + x) * 2, 2);
+                const uint16_t out =
+                    s == PF_X1R5G5B5
+                        ? static_cast<uint16_t>((p >> 10 & 31) << 11 | Widen5To6(p >> 5 & 31) << 5 | (p & 31))
+                        : static_cast<uint16_t>((p >> 11) << 10 | (p >> 6 & 31) << 5 | (p & 31));
+                std::memcpy(trow + x * 2, &out, 2);
+            }
+        }
+        return true;
+    }
+
     // The key in the source's own encoding, and which bits of a pixel are compared with it.
     int64_t key = -1;
     uint32_t keyMask = 0xFFFFFFFF;

@@ -331,3 +331,19 @@ TEST(Palette, FileForms) {
     EXPECT_FALSE(raw.LoadPAL(missing.c_str()));
     EXPECT_TRUE(Logged(capture, "Fehler: Palette.LoadPAL Could'nt load " + missing + "."));
 }
+
+TEST(ImageData, BulkSixteenBitConversionsFollowTheChannelRules) {
+    ImageData src, dst;
+    src.CreateData(256, 128, PF_X1R5G5B5);
+    for (int i = 0; i < 32768; ++i) reinterpret_cast<uint16_t*>(src.data)[i] = static_cast<uint16_t>(i);
+    dst.CreateData(256, 128, PF_R5G6B5);
+    ASSERT_TRUE(src.ConvertInto(&dst));
+    for (uint32_t p = 0; p < 32768; ++p) {
+        const uint32_t expected = (p >> 10 & 31) << 11 | Widen5To6(p >> 5 & 31) << 5 | (p & 31);
+        ASSERT_EQ(reinterpret_cast<uint16_t*>(dst.data)[p], expected) << p;
+    }
+    ImageData back;
+    back.CreateData(256, 128, PF_X1R5G5B5);
+    ASSERT_TRUE(dst.ConvertInto(&back));
+    for (uint32_t p = 0; p < 32768; ++p) ASSERT_EQ(reinterpret_cast<uint16_t*>(back.data)[p], p) << p;
+}
