@@ -85,3 +85,11 @@ class Font : public Interface::IFont {
 };
 
 } // namespace Nuvo::Graphic
+
+// The font is also known by its engine-wide names.
+namespace Nuvo {
+using Graphic::Font;
+namespace Interface {
+using Graphic::Interface::IFont;
+} // namespace Interface
+} // namespace Nuvo
