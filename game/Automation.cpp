@@ -276,7 +276,12 @@ bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
 }
 
 void ScriptRunner::OnPass(CVantor& app) {
-    ReleasePending();
+    if (!pendingKeys.empty() || !pendingButtons.empty()) {
+        // A tap or click: up for this whole pass, so that the release is seen before anything
+        // else happens (a second tap of the same key is then a second press).
+        ReleasePending();
+        return;
+    }
     if (closePosted) {
         // The close normally ends the run within a pass; make sure it does.
         if (++passesSinceClose > 50) app.Quit();

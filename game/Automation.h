@@ -8,9 +8,9 @@
 //   down K / up K     key K down / up; K is a key name of the key table (case-insensitive, e.g.
 //                     Space, Left, RControl, F3, 1) or a key code 0-292 of two or more digits
 //                     (a single digit is the digit key; write 01 for key code 1)
-//   tap K             K down for one pass, then up
+//   tap K             K down for one pass, then up for one pass
 //   mouse X Y         the mouse at page coordinates X, Y
-//   click left|right  that button pressed for one pass, then released
+//   click left|right  that button pressed for one pass, then released for one pass
 //   text STRING       the characters of STRING typed (character messages, for the console)
 //   shot FILE.png     the page as last drawn, at page size, written as PNG
 //   quit              close the window as a user would
