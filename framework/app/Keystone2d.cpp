@@ -95,10 +95,7 @@ bool Keystone2d::Create2d(int width, int height, int depth, uint32_t createFlags
     subclassManager.AddHandler("Keystone2d", this, &Keystone2d::WindowProc2dEntry);
     if (!CreatePages()) {
         WindowHandle handle = GetWindowHandle();
-        if (handle != nullptr && GetWindow().IsWindow(handle)) {
-            GetWindow().PostMessage(handle, WM_CLOSE, 0, 0);
-            GetWindow().DestroyWindow(handle);
-        }
+        if (handle != nullptr && GetWindow().IsWindow(handle)) GetWindow().DestroyWindow(handle);
         window.SetWindowHandle(nullptr);
         return false;
     }
