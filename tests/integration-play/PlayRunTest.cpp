@@ -1,0 +1,251 @@
+// The play state through the real program: a headless run with a script of keys, read back from
+// the trace file and the screenshots. Every test gets its own program folder (a copy of the binary
+// in Release/, the pictures and sounds linked in, level files of its own) and runs in it.
+
+#include "game/Level.h"
+#include "game/Unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TraceLine {
+    long frame = -1;
+    std::string what; // the text after "frame=N "
+};
+
+class PlayRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vantor_playrun_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Release");
+        fs::create_directories(dir / "data");
+        fs::copy_file(VANTOR_BINARY, dir / "Release" / "vantor");
+        fs::permissions(dir / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
+        for (const char* sub : {"images", "sounds"}) {
+            const fs::path from = fs::path(VANTOR_PROGRAM_DIR) / sub;
+            if (fs::exists(from)) fs::create_directory_symlink(from, dir / sub);
+        }
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    // Plays a script; returns the exit status.
+    int Run(const std::string& script) {
+        std::ofstream(dir / "play.txt") << script;
+        const std::string command = "cd '" + dir.string() +
+                                    "' && ./Release/vantor --headless --script play.txt --trace trace.txt "
+                                    ">run.log 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::vector<TraceLine> Trace() {
+        std::vector<TraceLine> lines;
+        std::ifstream in(dir / "trace.txt");
+        for (std::string line; std::getline(in, line);) {
+            TraceLine t;
+            const size_t space = line.find(' ');
+            if (line.rfind("frame=", 0) == 0 && space != std::string::npos) {
+                t.frame = std::stol(line.substr(6, space - 6));
+                t.what = line.substr(space + 1);
+            } else {
+                t.what = line;
+            }
+            lines.push_back(t);
+        }
+        return lines;
+    }
+
+    std::string Bytes(const std::string& file) {
+        std::ifstream in(dir / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Writes data/level<n>.dat: an open corridor of `length` cells, with `fill` called to add
+    // walls and units.
+    template <class Fill> void WriteLevel(int n, int length, Fill fill) {
+        CLevel level;
+        level.Create(length, CLevel::kRows);
+        fill(level);
+        ASSERT_TRUE(level.SaveLevelFile((dir / "data" / ("level" + std::to_string(n) + ".dat")).string()));
+    }
+
+    static void AddUnit(CLevel& level, int type, int startX, float x, float y, uint32_t flags = 0) {
+        CUnit* u = CreateUnit(type);
+        ASSERT_NE(u, nullptr);
+        u->type = type;
+        u->startX = startX;
+        u->x = x;
+        u->y = y;
+        u->flags = flags;
+        level.pendingUnits.push_back(u);
+    }
+
+    static void Floor(CLevel& level) {
+        for (int x = 0; x < level.width; ++x)
+            level.SetTile(x, CLevel::kRows - 1, 2);
+    }
+};
+
+int Count(const std::vector<TraceLine>& lines, const std::string& what) {
+    int n = 0;
+    for (const TraceLine& l : lines)
+        n += l.what == what;
+    return n;
+}
+
+int CountPrefix(const std::vector<TraceLine>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const TraceLine& l : lines)
+        n += l.what.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// The frame of the first line with that text after `from`, or -1.
+long FrameOf(const std::vector<TraceLine>& lines, const std::string& what, long from = -1) {
+    for (const TraceLine& l : lines)
+        if (l.frame > from && l.what == what) return l.frame;
+    return -1;
+}
+
+std::string Dump(const std::vector<TraceLine>& lines) {
+    std::ostringstream out;
+    for (const TraceLine& l : lines)
+        out << l.frame << ' ' << l.what << '\n';
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(PlayRun, StartFromTheMenuFireAndScore) {
+    // A row of plain enemies coming straight at the ship.
+    WriteLevel(1, 100, [](CLevel& level) {
+        for (int i = 0; i < 6; ++i)
+            AddUnit(level, CUnit::TYPE_ENEMY, 10 + 8 * i, 160, 45);
+    });
+    ASSERT_EQ(Run("wait 20\ntap P\nwait 10\ndown RControl\nwait 600\nup RControl\nwait 5\n"), 0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    const long start = FrameOf(trace, "state=GSGame");
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(FrameOf(trace, "level=1"), start);
+    EXPECT_GE(CountPrefix(trace, "event=SCORE p="), 6);
+    EXPECT_EQ(Count(trace, "event=PLAYER_DIED"), 0);
+    // The score line carries the running total.
+    long total = 0;
+    for (const TraceLine& l : trace) {
+        if (l.what.rfind("event=SCORE", 0) != 0) continue;
+        int p = 0;
+        long s = 0;
+        ASSERT_EQ(std::sscanf(l.what.c_str(), "event=SCORE p=%d score=%ld", &p, &s), 2) << l.what;
+        total += p;
+        EXPECT_EQ(s, total);
+    }
+}
+
+TEST_F(PlayRun, TheShippedFirstLevelPlays) {
+    const fs::path shipped = fs::path(VANTOR_PROGRAM_DIR) / "data" / "level1.dat";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "no data/level1.dat";
+    fs::copy_file(shipped, dir / "data" / "level1.dat");
+    ASSERT_EQ(Run("wait 20\ntap P\ndown RControl\nwait 1000\n"), 0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    EXPECT_GT(FrameOf(trace, "state=GSGame"), 0);
+    EXPECT_GT(FrameOf(trace, "level=1"), 0);
+    EXPECT_GT(CountPrefix(trace, "event=SCORE p="), 0);
+}
+
+TEST_F(PlayRun, FlyIntoTheFloorDieAndRespawnWithSpace) {
+    WriteLevel(1, 200, [](CLevel& level) { Floor(level); });
+    // Down into the floor; wait well past the death; Space; then fly level for a while.
+    ASSERT_EQ(Run("tap P\nwait 10\ndown Down\nwait 300\nup Down\nwait 300\nshot dead.png\ntap Space\n"
+                  "wait 300\nshot alive.png\n"),
+              0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    const long died = FrameOf(trace, "event=PLAYER_DIED");
+    ASSERT_GT(died, 0);
+    EXPECT_EQ(Count(trace, "event=PLAYER_DIED"), 1);
+    // Nothing happens until Space: the next line is the level reloaded for the respawn, late.
+    const long respawn = FrameOf(trace, "level=1", died);
+    EXPECT_GT(respawn, died + 250);
+    EXPECT_EQ(Count(trace, "level=1"), 2);
+    EXPECT_NE(Bytes("dead.png"), Bytes("alive.png"));
+}
+
+TEST_F(PlayRun, PauseStopsTheWorld) {
+    // A wall across the corridor: flying on, the ship hits it after about four seconds.
+    WriteLevel(1, 200, [](CLevel& level) {
+        for (int y = 0; y < CLevel::kRows; ++y)
+            level.SetTile(12, y, 2);
+    });
+    ASSERT_EQ(Run("tap P\nwait 50\ntap P\nwait 5\nshot a.png\nwait 1000\nshot b.png\ntap P\nwait 600\n"), 0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    EXPECT_EQ(Bytes("a.png"), Bytes("b.png"));
+    EXPECT_FALSE(Bytes("a.png").empty());
+    // Only after the pause ends does the wall arrive.
+    const long died = FrameOf(trace, "event=PLAYER_DIED");
+    EXPECT_GT(died, 1050);
+}
+
+TEST_F(PlayRun, EscapeReturnsToTheMenuAndPStartsAFreshGame) {
+    WriteLevel(1, 100, [](CLevel&) {});
+    ASSERT_EQ(Run("wait 5\ntap P\nwait 50\ntap N\nwait 10\ntap Escape\nwait 20\ntap P\nwait 20\n"), 0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    const long game = FrameOf(trace, "state=GSGame");
+    ASSERT_GT(game, 0);
+    const long skipped = FrameOf(trace, "level=2", game);
+    EXPECT_GT(skipped, game);
+    const long menu = FrameOf(trace, "state=GSMenu", game);
+    EXPECT_GT(menu, skipped);
+    const long again = FrameOf(trace, "state=GSGame", menu);
+    ASSERT_GT(again, menu);
+    EXPECT_EQ(FrameOf(trace, "level=1", menu), again);
+}
+
+TEST_F(PlayRun, FourLevelsThenTheEndScreen) {
+    // Each level: a boss that flies past high above the ship and leaves; the level ends five
+    // seconds after it is gone.
+    for (int n = 1; n <= 4; ++n)
+        WriteLevel(n, 100, [](CLevel& level) { AddUnit(level, CUnit::TYPE_ENEMY, 5, 160, 10, CUnit::Boss); });
+    ASSERT_EQ(Run("tap P\nwait 4000\n"), 0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    long last = FrameOf(trace, "level=1");
+    ASSERT_GT(last, 0);
+    for (int n = 1; n <= 4; ++n) {
+        const long done = FrameOf(trace, "event=LEVEL_DONE level=" + std::to_string(n), last);
+        ASSERT_GT(done, last) << n;
+        if (n < 4) {
+            last = FrameOf(trace, "level=" + std::to_string(n + 1), done - 1);
+            EXPECT_EQ(last, done) << n;
+        } else {
+            last = done;
+        }
+    }
+    EXPECT_GT(FrameOf(trace, "state=GSDone", last), last);
+    EXPECT_EQ(CountPrefix(trace, "event=LEVEL_DONE"), 4);
+    EXPECT_EQ(Count(trace, "state=GSDone"), 1);
+}
