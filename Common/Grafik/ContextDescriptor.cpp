@@ -5,6 +5,7 @@
 #include "Common/Grafik/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
@@ -261,6 +262,21 @@ template <int D> void BlendFill(ContextDescriptor& c, int x, int y, int w, int h
     }
 }
 
+// Nearest-neighbour stretch through an 8-bit mask, in 16.16 fixed-point steps.
+void ScaledMaskBlit(ContextDescriptor& c, int srcW, int srcH, int dstX, int dstY, int dstW, int dstH,
+                    int alpha, const ContextDescriptor& mask, ContextDescriptor& t) {
+    const long long stepX = 65536LL * srcW / dstW, stepY = 65536LL * srcH / dstH;
+    long long sy = 0;
+    for (int j = 0; j < dstH; ++j, sy += stepY) {
+        long long sx = 0;
+        for (int i = 0; i < dstW; ++i, sx += stepX) {
+            const int px = static_cast<int>(sx >> 16), py = static_cast<int>(sy >> 16);
+            const int a = alpha * static_cast<int>(mask.GetDirectPixel(px, py)) / 255;
+            if (a > 0) t.PutPixelAlpha(dstX + i, dstY + j, c.Primitives().getRGB(c, px, py) & 0xFFFFFF, a);
+        }
+    }
+}
+
 template <int D> void FillTable(ContextPrimitives& p) {
     p.putDirect = PutDirect<D>;
     p.hLine = HLineP<D>;
@@ -282,6 +298,7 @@ template <int D> void FillTable(ContextPrimitives& p) {
         p.keyedCopyRow = KeyedCopyRow<D>;
     }
     if constexpr (D == 15 || D == 16) p.blendFill = BlendFill<D>;
+    if constexpr (D == 15 || D == 24 || D == 32) p.scaledMaskBlit = ScaledMaskBlit;
 }
 
 } // namespace
@@ -888,6 +905,90 @@ void ContextDescriptor::CopyAreaScaledKeyed(int srcW, int srcH, int dstX, int ds
             t.prims.putDirect(t, tx, ty, native);
         }
     }
+}
+
+void ContextDescriptor::CopyAreaScaledMasked(int srcW, int srcH, int dstX, int dstY, int dstW, int dstH,
+                                             int alpha, const ContextDescriptor& mask,
+                                             ContextDescriptor* target) {
+    ContextDescriptor& t = target ? *target : *this;
+    if (alpha <= 0 || dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
+    if (mask.depth != 8 || mask.width != width || mask.height != height || !mask.data) return;
+    if (!Reconcile(t, true, nullptr)) return;
+    if (disabled || t.disabled || !data || !t.data || !prims.scaledMaskBlit) return;
+    prims.scaledMaskBlit(*this, std::min(srcW, width), std::min(srcH, height), dstX, dstY, dstW, dstH,
+                         std::min(alpha, 255), mask, t);
+}
+
+void ContextDescriptor::CopyAreaScaledTinted(int srcW, int srcH, int dstX, int dstY, int dstW, int dstH,
+                                             uint32_t keyRGB, uint32_t tintRGB, ContextDescriptor* target) {
+    ContextDescriptor& t = target ? *target : *this;
+    if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
+    if (!Reconcile(t, true, nullptr)) return;
+    if (disabled || t.disabled || !data || !t.data || !prims.getRGB) return;
+    srcW = std::min(srcW, width);
+    srcH = std::min(srcH, height);
+    const long long stepX = 65536LL * srcW / dstW, stepY = 65536LL * srcH / dstH;
+    const uint32_t key = MapColor(keyRGB);
+    long long sy = 0;
+    for (int j = 0; j < dstH; ++j, sy += stepY) {
+        long long sx = 0;
+        for (int i = 0; i < dstW; ++i, sx += stepX) {
+            const int px = static_cast<int>(sx >> 16), py = static_cast<int>(sy >> 16);
+            if (GetDirectPixel(px, py) == key) continue;
+            t.PutPixel(dstX + i, dstY + j, MultiplyColor(prims.getRGB(*this, px, py) & 0xFFFFFF, tintRGB));
+        }
+    }
+}
+
+template <typename Write>
+void ContextDescriptor::Rotate(int x, int y, float angle, float scaleX, float scaleY, ContextDescriptor& t,
+                               Write write) {
+    if (disabled || t.disabled || !data || !t.data || scaleX == 0.0f || scaleY == 0.0f) return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double hw = width * std::fabs(scaleX) / 2.0, hh = height * std::fabs(scaleY) / 2.0;
+    const int reach = static_cast<int>(std::ceil(std::sqrt(hw * hw + hh * hh))) + 1;
+    const int left = std::max(x - reach, t.clipLeft), right = std::min(x + reach, t.clipRight);
+    const int top = std::max(y - reach, t.clipTop), bottom = std::min(y + reach, t.clipBottom);
+    for (int ty = top; ty <= bottom; ++ty)
+        for (int tx = left; tx <= right; ++tx) {
+            // Back from the target point into the unturned, unscaled context.
+            const double dx = tx + 0.5 - x, dy = ty + 0.5 - y;
+            const double u = (dx * c + dy * s) / scaleX + width / 2.0;
+            const double v = (-dx * s + dy * c) / scaleY + height / 2.0;
+            if (u < 0 || v < 0 || u >= width || v >= height) continue;
+            write(tx, ty, static_cast<int>(u), static_cast<int>(v));
+        }
+}
+
+void ContextDescriptor::CopyAreaRotated(int x, int y, float angle, float scaleX, float scaleY,
+                                        ContextDescriptor* target) {
+    ContextDescriptor& t = target ? *target : *this;
+    if (!Reconcile(t, true, nullptr) || !t.prims.putDirect) return;
+    Rotate(x, y, angle, scaleX, scaleY, t,
+           [&](int tx, int ty, int sx, int sy) { t.prims.putDirect(t, tx, ty, GetDirectPixel(sx, sy)); });
+}
+
+void ContextDescriptor::CopyAreaRotatedMasked(int x, int y, float angle, float scaleX, float scaleY,
+                                              int alpha, const ContextDescriptor& mask,
+                                              ContextDescriptor* target) {
+    ContextDescriptor& t = target ? *target : *this;
+    if (alpha <= 0 || mask.depth != 8 || mask.width != width || mask.height != height || !mask.data) return;
+    if (!Reconcile(t, true, nullptr) || !prims.getRGB) return;
+    Rotate(x, y, angle, scaleX, scaleY, t, [&](int tx, int ty, int sx, int sy) {
+        const int a = std::min(alpha, 255) * static_cast<int>(mask.GetDirectPixel(sx, sy)) / 255;
+        if (a > 0) t.PutPixelAlpha(tx, ty, prims.getRGB(*this, sx, sy) & 0xFFFFFF, a);
+    });
+}
+
+void ContextDescriptor::CopyAreaRotatedKeyed(int x, int y, float angle, float scaleX, float scaleY,
+                                             uint32_t keyRGB, ContextDescriptor* target) {
+    ContextDescriptor& t = target ? *target : *this;
+    if (!Reconcile(t, true, nullptr) || !t.prims.putDirect) return;
+    const uint32_t key = MapColor(keyRGB);
+    Rotate(x, y, angle, scaleX, scaleY, t, [&](int tx, int ty, int sx, int sy) {
+        const uint32_t v = GetDirectPixel(sx, sy);
+        if (v != key) t.prims.putDirect(t, tx, ty, v);
+    });
 }
 
 void ContextDescriptor::CopyAreaCompressed(int x, int y, int w, int h, int dstX, int dstY,

@@ -94,6 +94,20 @@ class ContextDescriptor : public ImageData {
     void CopyAreaBlend(int x, int y, int w, int h, int dstX, int dstY, ContextDescriptor* target = nullptr);
     void CopyAreaScaledKeyed(int srcW, int srcH, int dstX, int dstY, int dstW, int dstH, uint32_t keyRGB,
                              ContextDescriptor* target = nullptr);
+    // The stretch through an 8-bit mask of this context's size: alpha = alpha * mask value / 255.
+    void CopyAreaScaledMasked(int srcW, int srcH, int dstX, int dstY, int dstW, int dstH, int alpha,
+                              const ContextDescriptor& mask, ContextDescriptor* target = nullptr);
+    // The stretch with key pixels skipped and the colour multiplied by a tint.
+    void CopyAreaScaledTinted(int srcW, int srcH, int dstX, int dstY, int dstW, int dstH, uint32_t keyRGB,
+                              uint32_t tintRGB, ContextDescriptor* target = nullptr);
+    // The whole context drawn centred on (x, y), turned by `angle` (radians) and scaled; the masked
+    // form blends through an 8-bit mask of this context's size, the keyed form skips key pixels.
+    void CopyAreaRotated(int x, int y, float angle, float scaleX, float scaleY,
+                         ContextDescriptor* target = nullptr);
+    void CopyAreaRotatedMasked(int x, int y, float angle, float scaleX, float scaleY, int alpha,
+                               const ContextDescriptor& mask, ContextDescriptor* target = nullptr);
+    void CopyAreaRotatedKeyed(int x, int y, float angle, float scaleX, float scaleY, uint32_t keyRGB,
+                              ContextDescriptor* target = nullptr);
     void CopyAreaCompressed(int x, int y, int w, int h, int dstX, int dstY, const uint8_t* runList,
                             const ContextDescriptor* mask, ContextDescriptor* target = nullptr);
     void DrawAlphaMask(int x, int y, int w, int h, int dstX, int dstY, uint32_t rgb,
@@ -128,6 +142,10 @@ class ContextDescriptor : public ImageData {
     // Clips a rectangle against this clip and the target's; false when nothing remains.
     bool ClipAgainst(int& x, int& y, int& w, int& h, int& dstX, int& dstY,
                      const ContextDescriptor& target) const;
+    // Inverse-mapped rotation; `write` gets the target point and the source pixel position.
+    template <typename Write>
+    void Rotate(int x, int y, float angle, float scaleX, float scaleY, ContextDescriptor& target,
+                Write write);
 
     ContextPrimitives prims;
 };

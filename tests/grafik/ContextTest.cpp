@@ -172,3 +172,41 @@ TEST(PutImage, InvalidRunListDrawsOpaqueWithADiagnostic) {
     EXPECT_EQ(page.GetPixel(0, 0), 0xF81Fu);
     EXPECT_EQ(page.GetPixel(1, 1), 0xF81Fu);
 }
+
+TEST(Context, ScaledMaskedTintedAndRotatedCopies) {
+    Image src(1, 1, 32), dst(2, 2, 32), maskImage(1, 1, 8);
+    src.PutPixel(0, 0, 0x808080);
+    maskImage.PutPixel(0, 0, 255);
+    ContextDescriptor from(src), to(dst), mask(maskImage);
+    from.CopyAreaScaledMasked(1, 1, 0, 0, 2, 2, 255, mask, &to);
+    EXPECT_EQ(dst.GetPixel(1, 1) & 0xFFFFFF, 0x808080u);
+    from.CopyAreaScaledTinted(1, 1, 0, 0, 2, 2, 0x000000, 0x808080, &to);
+    EXPECT_EQ(dst.GetPixel(0, 1) & 0xFFFFFF, 0x404040u);
+
+    // A quarter turn (clockwise on the screen) of [[A, B], [C, D]] about its centre: [[C, A], [D, B]].
+    Image square(2, 2, 32), turned(2, 2, 32);
+    square.PutPixel(0, 0, 0xA);
+    square.PutPixel(1, 0, 0xB);
+    square.PutPixel(0, 1, 0xC);
+    square.PutPixel(1, 1, 0xD);
+    ContextDescriptor q(square), t(turned);
+    q.CopyAreaRotated(1, 1, 3.14159265f / 2, 1.0f, 1.0f, &t);
+    EXPECT_EQ(turned.GetPixel(0, 0), 0xCu);
+    EXPECT_EQ(turned.GetPixel(1, 0), 0xAu);
+    EXPECT_EQ(turned.GetPixel(0, 1), 0xDu);
+    EXPECT_EQ(turned.GetPixel(1, 1), 0xBu);
+    // Unturned and unscaled it is a plain copy; the keyed form skips the key.
+    Image same(2, 2, 32);
+    ContextDescriptor s(same);
+    q.CopyAreaRotatedKeyed(1, 1, 0.0f, 1.0f, 1.0f, 0xB, &s);
+    EXPECT_EQ(same.GetPixel(0, 0), 0xAu);
+    EXPECT_EQ(same.GetPixel(1, 0), 0u);
+    EXPECT_EQ(same.GetPixel(1, 1), 0xDu);
+    // Scaled twice as large, the top-left source pixel covers a 2 x 2 block.
+    Image big(4, 4, 32);
+    ContextDescriptor b(big);
+    q.CopyAreaRotated(2, 2, 0.0f, 2.0f, 2.0f, &b);
+    EXPECT_EQ(big.GetPixel(1, 1), 0xAu);
+    EXPECT_EQ(big.GetPixel(2, 1), 0xBu);
+    EXPECT_EQ(big.GetPixel(3, 3), 0xDu);
+}
