@@ -192,8 +192,9 @@ bool Palette::LoadPALAt(IO::IIOStream& stream) {
 }
 
 bool Palette::Save(const char* filename) const {
-    IO::FileStream file;
-    if (!filename || !file.Open(filename, 2)) {
+    // Written beside the old file and moved over it at the end, so a failed save keeps the old one.
+    IO::AtomicFileStream file;
+    if (!filename || !file.OpenReplace(filename)) {
         GfxLog("Fehler: Palette.Save Could'nt save %s.", filename ? filename : "");
         return false;
     }
@@ -201,7 +202,10 @@ bool Palette::Save(const char* filename) const {
     file.WriteU8(8);
     file.WriteU32(768);
     SaveAt(file);
-    file.Close();
+    if (!file.Commit()) {
+        GfxLog("Fehler: Palette.Save Could'nt save %s.", filename);
+        return false;
+    }
     return true;
 }
 
