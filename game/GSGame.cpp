@@ -147,6 +147,8 @@ void CGSGame::Update(float dt) {
         } else {
             respawnArmed = false;
         }
+        // Letters typed into the console are no game keys (its "info" must not skip a level).
+        if (app->GetFlags() & KS_CONSOLE_OPEN) keys = tKeys{};
     }
     Step(dt, keys);
 }

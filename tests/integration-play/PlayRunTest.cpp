@@ -249,3 +249,18 @@ TEST_F(PlayRun, FourLevelsThenTheEndScreen) {
     EXPECT_EQ(CountPrefix(trace, "event=LEVEL_DONE"), 4);
     EXPECT_EQ(Count(trace, "state=GSDone"), 1);
 }
+
+TEST_F(PlayRun, KeysTypedIntoTheConsoleAreNoGameKeys) {
+    WriteLevel(1, 100, [](CLevel&) {});
+    ASSERT_EQ(
+        Run("tap P\nwait 20\ntap F11\nwait 5\ntap N\nwait 5\ntap P\nwait 5\ntap Escape\nwait 5\ntap F11\n"
+            "wait 20\ntap N\nwait 20\n"),
+        0);
+    const auto trace = Trace();
+    SCOPED_TRACE(Dump(trace));
+    const long game = FrameOf(trace, "state=GSGame");
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(Count(trace, "state=GSMenu"), 1); // the start only
+    // Only the N pressed after the console closed skips the level.
+    EXPECT_GT(FrameOf(trace, "level=2"), game + 55);
+}
