@@ -1,0 +1,464 @@
+#include "game/GSEdit.h"
+
+#include "Common/Grafik/GFXPage.h"
+#include "Common/Grafik/Image.h"
+#include "framework/EventQueue.h"
+#include "game/GameData.h"
+#include "game/Unit.h"
+#include "game/Vantor.h"
+#include "input/KeyCodes.h"
+#include "input/XBasicInput.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+using namespace Nuvo;
+using namespace Nuvo::Gamebase;
+using namespace Strata;
+
+namespace {
+RegisterState<CGSEdit> registerEdit("GSEdit");
+
+// The "Plus" key of the level number: key code 27, the key right of P.
+constexpr int kKeyPlus = KEY_RBRACKET;
+constexpr int kPlayFieldHeight = 91; // 13 rows of 7 pixels
+
+// Every key the editor reads; each update takes their presses, so a press in a mode that ignores it
+// does not act later in another mode.
+constexpr int kEditorKeys[] = {
+    KEY_ESCAPE,
+    KEY_1,
+    KEY_2,
+    KEY_MINUS,
+    kKeyPlus,
+    KEY_E,
+    KEY_P,
+    KEY_S,
+    KEY_D,
+    KEY_F,
+    KEY_G,
+    KEY_H,
+    KEY_C,
+    KEY_V,
+    KEY_M,
+    KEY_SPACE,
+    KEY_F2,
+    KEY_F4,
+    KEY_SUBTRACT,
+    KEY_ADD,
+    KEY_UP,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_DOWN,
+    KEY_DELETE,
+    KEY_MOUSE_BUTTON_LEFT,
+    KEY_MOUSE_BUTTON_RIGHT,
+};
+
+// Adds d to a stored 32-bit field, wrapping around at the ends as the file's integers do.
+void StepField(int32_t& field, int d) {
+    field = static_cast<int32_t>(static_cast<uint32_t>(field) + static_cast<uint32_t>(d));
+}
+
+void StepField(uint32_t& field, int d) {
+    field += static_cast<uint32_t>(d);
+}
+
+// Integer division rounding toward minus infinity (mouse positions left of or above the window).
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+CGSEdit::CGSEdit() : brushUnit(CreateUnit(0)) {
+    name = "GSEdit";
+}
+
+CGSEdit::CGSEdit(const CGSEdit& other)
+    : KSGameState(other), level(other.level), tileBrush(other.tileBrush), levelNumber(other.levelNumber),
+      mode(other.mode), brushUnit(CreateUnit(other.brushType)), selected(other.selected),
+      brushType(other.brushType), mouseX(other.mouseX), mouseY(other.mouseY), message(other.message),
+      messageTime(other.messageTime) {}
+
+CGSEdit::~CGSEdit() {
+    delete brushUnit;
+}
+
+IGameState* CGSEdit::Clone() const {
+    return new CGSEdit(*this);
+}
+
+bool CGSEdit::Init() {
+    levelNumber = 1;
+    SetBrushType(0);
+    selected = nullptr;
+    mode = EDIT_TILES;
+    tileBrush = 0;
+    message.clear();
+    messageTime = 0.0f;
+    level.LoadLevel(levelNumber);
+    level.scrollX = 0.0f;
+    return true;
+}
+
+void CGSEdit::SetBrushType(int type) {
+    delete brushUnit;
+    brushType = type;
+    brushUnit = CreateUnit(type);
+}
+
+void CGSEdit::OpenLevel(int number) {
+    levelNumber = number;
+    level.ClearUnits();
+    selected = nullptr;
+    level.LoadLevel(levelNumber);
+    SortPending();
+}
+
+void CGSEdit::SortPending() {
+    level.pendingUnits.sort([](const CUnit* a, const CUnit* b) {
+        return static_cast<uint32_t>(a->startX) < static_cast<uint32_t>(b->startX);
+    });
+}
+
+void CGSEdit::Reinit(CUnit* unit) {
+    // Some units place themselves in Init (a bird of one kind moves up 20 pixels); in the editor the
+    // stored position is what the user set, so a parameter change must not move the unit.
+    const float x = unit->x;
+    const float y = unit->y;
+    unit->Init();
+    unit->x = x;
+    unit->y = y;
+}
+
+void CGSEdit::DuplicateSelected() {
+    if (selected == nullptr) return;
+    CUnit* copy = CreateUnit(selected->type);
+    if (copy == nullptr) return;
+    copy->x = selected->x;
+    copy->y = selected->y;
+    copy->startX = selected->startX;
+    copy->group = selected->group;
+    copy->hp = selected->hp;
+    copy->extra1 = selected->extra1;
+    copy->extra2 = selected->extra2;
+    copy->extra3 = selected->extra3;
+    copy->extra4 = selected->extra4;
+    copy->pickup = selected->pickup;
+    copy->flags = selected->flags;
+    level.pendingUnits.push_back(copy);
+    Reinit(copy);
+    selected = copy;
+}
+
+CUnit* CGSEdit::UnitAt(int worldX, int worldY) const {
+    for (CUnit* u : level.pendingUnits) {
+        const tHitBox box = u->GetHitBox();
+        const int64_t left = static_cast<int64_t>(box.left) + u->startX;
+        const int64_t right = static_cast<int64_t>(box.right) + u->startX;
+        if (worldX >= left && worldX < right && worldY >= box.top && worldY < box.bottom) return u;
+    }
+    return nullptr;
+}
+
+bool CGSEdit::Save() {
+    if (level.SaveLevel(levelNumber)) {
+        message.clear();
+        messageTime = 0.0f;
+        return true;
+    }
+    // The old file is still there; the user has to know that the changes are not.
+    message = "SAVE FAILED";
+    messageTime = kMessageTime;
+    return false;
+}
+
+tEditInput CGSEdit::ReadInput() {
+    tEditInput in;
+    CVantor* app = CVantor::Get();
+    XBasicInput* input = app != nullptr ? app->GetInput() : nullptr;
+    if (input == nullptr) return in;
+    for (int code : kEditorKeys) {
+        const bool pressed = input->ReleasedKeyPressed(code);
+        in.pressed[code] = pressed;
+        in.held[code] = pressed || input->KeyPressed(code);
+    }
+    in.ctrl = input->CtrlPressed();
+    in.shift = input->ShiftPressed();
+
+    // Client coordinates to page pixels: the page is stretched by a whole factor per axis.
+    int scaleX = 1;
+    int scaleY = 1;
+    platform::WindowHandle handle = app->GetWindowHandle();
+    platform::Window& window = platform::GetWindow();
+    if (handle != nullptr && window.IsWindow(handle)) {
+        const platform::Rect client = window.GetClientRect(handle);
+        scaleX = std::max(1, client.Width() / kPageWidth);
+        scaleY = std::max(1, client.Height() / kPageHeight);
+    }
+    in.mouseX = FloorDiv(input->MouseX(), scaleX);
+    in.mouseY = FloorDiv(input->MouseY(), scaleY);
+    return in;
+}
+
+void CGSEdit::Update(float dt) {
+    Step(ReadInput(), dt);
+}
+
+void CGSEdit::Step(const tEditInput& in, float dt) {
+    if (messageTime > 0.0f) {
+        messageTime -= dt;
+        if (messageTime <= 0.0f) {
+            messageTime = 0.0f;
+            message.clear();
+        }
+    }
+
+    // 1. The mouse in page coordinates.
+    const int mx = in.mouseX;
+    const int my = in.mouseY;
+    mouseX = mx;
+    mouseY = my;
+    // Painting and picking only where the play field is on the page: a dragged mouse may report
+    // positions outside the window.
+    const bool overField = mx >= 0 && mx < kPageWidth && my >= 0 && my < kPlayFieldHeight;
+
+    // 2, 3. The level number.
+    if (in.Pressed(kKeyPlus) && levelNumber < INT_MAX) OpenLevel(levelNumber + 1);
+    if (in.Pressed(KEY_MINUS) && levelNumber > 1) OpenLevel(levelNumber - 1);
+
+    // 4. Modes: tiles <-> units <-> properties.
+    if (in.Pressed(KEY_M)) {
+        if (mode == EDIT_TILES)
+            mode = EDIT_UNITS;
+        else if (mode == EDIT_UNITS)
+            mode = EDIT_TILES;
+    }
+    if (in.Pressed(KEY_SPACE)) {
+        if (mode == EDIT_UNITS)
+            mode = EDIT_PROPERTIES;
+        else if (mode == EDIT_PROPERTIES)
+            mode = EDIT_UNITS;
+    }
+
+    int scroll = static_cast<int>(level.scrollX);
+
+    // 5. Tile mode.
+    if (mode == EDIT_TILES) {
+        if (in.Pressed(KEY_ADD)) tileBrush = (tileBrush + 1) % kTileCount;
+        if (in.Pressed(KEY_SUBTRACT)) tileBrush = (tileBrush + kTileCount - 1) % kTileCount;
+        const int cx = (scroll + mx) / CLevel::kTileSize;
+        const int cy = my / CLevel::kTileSize;
+        if (in.Held(KEY_MOUSE_BUTTON_LEFT) && overField) level.SetTile(cx, cy, tileBrush);
+        if (in.Held(KEY_MOUSE_BUTTON_RIGHT) && overField) {
+            // A damaged file may hold numbers that name no tile; those are not taken as the brush.
+            const int value = level.GetTile(cx, cy);
+            if (value >= 0 && value < kTileCount) tileBrush = value;
+        }
+    }
+
+    // 6. Unit mode.
+    if (mode == EDIT_UNITS) {
+        if (in.Pressed(KEY_DELETE) && selected != nullptr) {
+            level.pendingUnits.remove(selected);
+            delete selected;
+            selected = nullptr;
+        }
+        if (in.Pressed(KEY_ADD)) SetBrushType((brushType + 1) % kUnitTypes);
+        if (in.Pressed(KEY_SUBTRACT)) SetBrushType((brushType + kUnitTypes - 1) % kUnitTypes);
+        if (in.Pressed(KEY_MOUSE_BUTTON_LEFT)) {
+            selected = nullptr;
+            if (CUnit* hit = UnitAt(scroll + mx, my)) {
+                selected = hit;
+                if (in.ctrl) DuplicateSelected();
+            } else if (CUnit* unit = CreateUnit(brushType)) {
+                // Stored x is the offset from the view's left edge at spawn time: 160 enters from
+                // the right edge, and the unit spawns when the view's left edge reaches startX.
+                unit->x = static_cast<float>(kPageWidth);
+                unit->y = static_cast<float>(my);
+                unit->startX = mx + scroll - kPageWidth;
+                level.pendingUnits.push_back(unit);
+                selected = unit;
+            }
+        }
+        if (in.Pressed(KEY_MOUSE_BUTTON_RIGHT)) selected = nullptr;
+    }
+
+    // 7. Back to the menu.
+    if (in.Pressed(KEY_ESCAPE)) EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+
+    const bool moveUnit = mode == EDIT_UNITS && selected != nullptr;
+
+    // 8. Left: move the selected unit's start one pixel per press, or scroll the view.
+    if (in.Held(KEY_LEFT)) {
+        if (moveUnit) {
+            if (in.Pressed(KEY_LEFT)) {
+                if (in.ctrl) DuplicateSelected();
+                StepField(selected->startX, -1);
+                SortPending();
+            }
+        } else {
+            level.scrollX -= kScrollSpeed * dt;
+            if (level.scrollX < 0.0f) level.scrollX = 0.0f;
+        }
+    }
+
+    // 9. Right: the same to the right; the view stops at the map's end.
+    if (in.Held(KEY_RIGHT)) {
+        if (moveUnit) {
+            if (in.Pressed(KEY_RIGHT)) {
+                if (in.ctrl) DuplicateSelected();
+                StepField(selected->startX, 1);
+                SortPending();
+            }
+        } else {
+            level.scrollX += kScrollSpeed * dt;
+            // A map narrower than the page does not scroll at all.
+            const float limit =
+                std::max(0.0f, static_cast<float>(level.width) * CLevel::kTileSize - kPageWidth);
+            if (level.scrollX > limit) level.scrollX = limit;
+        }
+    }
+
+    // 10. Up and Down move the selected unit by a pixel.
+    if (mode == EDIT_UNITS && selected != nullptr) {
+        if (in.Pressed(KEY_UP)) {
+            if (in.ctrl) DuplicateSelected();
+            selected->y -= 1.0f;
+        }
+        if (in.Pressed(KEY_DOWN)) {
+            if (in.ctrl) DuplicateSelected();
+            selected->y += 1.0f;
+        }
+    }
+
+    // 11. 1 and 2 walk through the units.
+    if ((mode == EDIT_UNITS || mode == EDIT_PROPERTIES) && selected != nullptr &&
+        !level.pendingUnits.empty()) {
+        auto& list = level.pendingUnits;
+        if (in.Pressed(KEY_1)) {
+            auto it = std::find(list.begin(), list.end(), selected);
+            if (it != list.end()) ++it;
+            selected = it != list.end() ? *it : list.front();
+        }
+        if (in.Pressed(KEY_2)) {
+            auto it = std::find(list.begin(), list.end(), selected);
+            if (it == list.end() || it == list.begin()) it = list.end();
+            selected = *--it;
+        }
+    }
+
+    // 12. Property mode: each key steps its field, down with Shift.
+    if (mode == EDIT_PROPERTIES && selected != nullptr) {
+        const int d = in.shift ? -1 : 1;
+        CUnit* u = selected;
+        if (in.Pressed(KEY_G)) StepField(u->group, d);
+        if (in.Pressed(KEY_S)) StepField(u->startX, d);
+        if (in.Pressed(KEY_H)) StepField(u->hp, d);
+        bool changed = false;
+        struct {
+            int key;
+            int32_t* field;
+        } const parameters[] = {
+            {KEY_E, &u->extra1}, {KEY_D, &u->extra2}, {KEY_C, &u->extra3},
+            {KEY_V, &u->extra4}, {KEY_P, &u->pickup},
+        };
+        for (const auto& p : parameters) {
+            if (in.Pressed(p.key)) {
+                StepField(*p.field, d);
+                changed = true;
+            }
+        }
+        if (in.Pressed(KEY_F)) {
+            StepField(u->flags, d);
+            changed = true;
+        }
+        // The unit's look follows its parameters.
+        if (changed) Reinit(u);
+    }
+
+    // 13. Save.
+    if (in.Pressed(KEY_F2)) Save();
+
+    // 14. Reload: unsaved unit changes are dropped (the map is replaced only if the file has one).
+    if (in.Pressed(KEY_F4)) {
+        level.LoadLevel(levelNumber);
+        selected = nullptr;
+    }
+}
+
+void CGSEdit::DrawText(Graphic::GFXPage& page, int x, int y, const std::string& text) const {
+    if (CVantor* app = CVantor::Get()) app->font.PutString(&page, x, y, text);
+}
+
+void CGSEdit::Render(Graphic::GFXPage& page) {
+    char text[64];
+    auto put = [&](int x, int y, const char* format, auto... values) {
+        std::snprintf(text, sizeof text, format, values...);
+        DrawText(page, x, y, text);
+    };
+    const int scroll = static_cast<int>(level.scrollX);
+    const int mx = mouseX;
+    const int my = mouseY;
+    const bool showReadouts = message.empty();
+
+    if (mode == EDIT_PROPERTIES && selected != nullptr) {
+        // Only the selected unit's fields; the level is not drawn.
+        const CUnit* u = selected;
+        put(0, 0, "GROUP %d", u->group);
+        put(0, 10, "START AT X %d", u->startX);
+        put(0, 20, "HP %d", u->hp);
+        put(0, 30, "EXTRA1 %d", u->extra1);
+        put(0, 40, "EXTRA2 %d", u->extra2);
+        put(0, 50, "EXTRA3 %d", u->extra3);
+        put(0, 60, "EXTRA4 %d", u->extra4);
+        put(0, 70, "PICKUP %d", u->pickup);
+        put(0, 80, "FLAGS %08X", static_cast<unsigned>(u->flags));
+    } else {
+        level.Draw(page);
+
+        // Pending units show at the world position their stored values describe.
+        for (CUnit* u : level.pendingUnits) {
+            const float storedX = u->x;
+            u->x = static_cast<float>(u->startX) + storedX;
+            u->Draw(&level, &page);
+            u->x = storedX;
+        }
+
+        if (selected != nullptr) {
+            const tHitBox box = selected->GetHitBox();
+            const int shift = selected->startX - scroll;
+            page.Rectangle(box.left + shift, box.top, box.right + shift, box.bottom,
+                           page.MapColor(0xFFFF00FF));
+        }
+
+        if (mode == EDIT_UNITS) {
+            if (brushUnit != nullptr) {
+                brushUnit->x = static_cast<float>(mx) + level.scrollX - 5.0f;
+                brushUnit->y = static_cast<float>(my - 5);
+                brushUnit->Draw(&level, &page);
+            }
+            if (showReadouts) {
+                put(0, kStatusY, "%d", scroll);
+                put(40, kStatusY, "%d,%d", scroll + mx, my);
+                if (selected != nullptr)
+                    put(90, kStatusY, "%d,%d", static_cast<int>(selected->x) + selected->startX,
+                        static_cast<int>(selected->y));
+            }
+        } else if (mode == EDIT_TILES) {
+            if (Graphic::Image* tile = GameData().Tile(tileBrush); tile != nullptr && tile->GetWidth() > 0)
+                tile->PutImage(&page, mx - 4, my - 4, Graphic::PUT_AUTO);
+            if (showReadouts) {
+                put(0, kStatusY, "%d", scroll / CLevel::kTileSize);
+                put(40, kStatusY, "%d,%d", (scroll + mx) / CLevel::kTileSize, my / CLevel::kTileSize);
+            }
+        }
+    }
+
+    if (!showReadouts) DrawText(page, 0, kStatusY, message);
+    put(150, kStatusY, "%d", levelNumber);
+}
