@@ -9,7 +9,8 @@
 //  - headless: no device at all, unless a capture folder is set; then every stream writes what it
 //    would have played into "<folder>/<stream name>.wav" (kept valid after every block written), so
 //    tests can measure the sound. A capture stream is either pumped by the caller (Pump) or paced
-//    in real time by a thread of its own.
+//    by a thread of its own: in real time, or, when the platform clock runs virtual at the start,
+//    by the virtual clock (so a headless run captures exactly its virtual duration).
 //
 // The audio backend follows the selected platform backend (platform/Platform.h). A module that
 // carries its own copy of the platform layer cannot see that choice; it learns it from the

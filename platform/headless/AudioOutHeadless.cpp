@@ -1,5 +1,6 @@
 // Headless audio: no device, or capture streams that write what they would play into WAV files.
 #include "platform/AudioOut.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +87,8 @@ class CaptureStream final : public AudioStream {
     ~CaptureStream() override {
         quit_ = true;
         if (thread_.joinable()) thread_.join();
+        // Whatever virtual time passed since the thread last looked is still written.
+        if (virtual_) CatchUpWithVirtualTime();
     }
 
     bool OpenFile() { return writer_.Open(path_, spec_.sampleRate, spec_.channels); }
@@ -94,7 +97,11 @@ class CaptureStream final : public AudioStream {
 
     void Start() override {
         started_ = true;
-        if (realTime_ && !thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        if (realTime_ && !thread_.joinable()) {
+            virtual_ = IsVirtualClock();
+            virtualStart_ = VirtualTime();
+            thread_ = std::thread([this] { Run(); });
+        }
     }
     void Pause() override { started_ = false; }
     bool IsStarted() const override { return started_; }
@@ -122,7 +129,17 @@ class CaptureStream final : public AudioStream {
         writer_.Append(block_.data(), block_.size());
     }
 
+    // Real-time pacing: one block per block's duration of the steady clock. When the program runs
+    // on the virtual clock, the stream follows it instead, so a capture holds exactly as much
+    // sound as the virtual time that passed and lines up with the frames of the run.
     void Run() {
+        if (virtual_) {
+            while (!quit_) {
+                CatchUpWithVirtualTime();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return;
+        }
         using clock = std::chrono::steady_clock;
         auto period = std::chrono::duration<double>(double(spec_.bufferFrames) / spec_.sampleRate);
         auto next = clock::now();
@@ -130,6 +147,16 @@ class CaptureStream final : public AudioStream {
             Pull(spec_.bufferFrames);
             next += std::chrono::duration_cast<clock::duration>(period);
             std::this_thread::sleep_until(next);
+        }
+    }
+
+    void CatchUpWithVirtualTime() {
+        double elapsed = VirtualTime() - virtualStart_;
+        uint64_t target = elapsed > 0 ? static_cast<uint64_t>(elapsed * spec_.sampleRate) : 0;
+        while (framesWritten_ < target) {
+            int n = static_cast<int>(std::min<uint64_t>(target - framesWritten_, spec_.bufferFrames));
+            Pull(n);
+            framesWritten_ += static_cast<uint64_t>(n);
         }
     }
 
@@ -143,6 +170,9 @@ class CaptureStream final : public AudioStream {
     std::mutex pullMutex_;
     std::atomic<bool> started_{false};
     std::atomic<bool> quit_{false};
+    bool virtual_ = false;
+    double virtualStart_ = 0;
+    uint64_t framesWritten_ = 0; // virtual pacing only
     std::thread thread_;
 };
 
