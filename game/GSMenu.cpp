@@ -9,6 +9,11 @@ using namespace Nuvo;
 using namespace Nuvo::Gamebase;
 
 namespace {
+// The highlight bar: components 15, 15, 15 of a 5-5-5 page, the same grey on every other
+// depth (a 5-6-5 full-screen page would turn the raw components purple).
+uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page) {
+    return page.GetDepth() == 15 ? page.PackColor(15, 15, 15, 0) : page.MapColor(0xFF7B7B7B);
+}
 RegisterState<CGSMenu> registerMenu("GSMenu");
 
 const char* const kItems[3] = {"PLAY", "CONTROLS", "QUIT"};
@@ -91,7 +96,8 @@ void CGSMenu::Update(float dt) {
     }
     // Every test runs, so that one press of any of these keys is taken.
     const bool fire = app->ControlPressed(Vantor::CONTROL_FIRE);
-    const bool enter = in->ReleasedKeyPressed(Strata::KEY_RETURN);
+    // Alt+Enter belongs to the full-screen switch.
+    const bool enter = !in->AltPressed() && in->ReleasedKeyPressed(Strata::KEY_RETURN);
     const bool space = in->ReleasedKeyPressed(Strata::KEY_SPACE);
     if (fire || enter || space) {
         switch (cursor) {
@@ -131,7 +137,7 @@ void CGSMenu::Render(Graphic::GFXPage& page) {
         page.SetClip(0, 0, page.GetWidth() - 1, page.GetHeight() - 1);
 
         const int top = cursor * kItemStep + kItemTop;
-        page.Box(50, top, 109, top + 7, page.PackColor(15, 15, 15, 0));
+        page.Box(50, top, 109, top + 7, HighlightColour(page));
         for (int i = 0; i < 3; ++i) {
             const int x = (page.GetWidth() - font.GetTextWidth(kItems[i])) / 2;
             font.PutString(&page, x, kItemTop + i * kItemStep, kItems[i]);

@@ -12,6 +12,11 @@ using namespace Nuvo;
 using namespace Nuvo::Gamebase;
 
 namespace {
+// The highlight bar: components 15, 15, 15 of a 5-5-5 page, the same grey on every other
+// depth (a 5-6-5 full-screen page would turn the raw components purple).
+uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page) {
+    return page.GetDepth() == 15 ? page.PackColor(15, 15, 15, 0) : page.MapColor(0xFF7B7B7B);
+}
 RegisterState<CGSOptions> registerOptions("GSOptions");
 constexpr int kVisibleRows = 9;
 } // namespace
@@ -85,7 +90,8 @@ void CGSOptions::Update(float /*dt*/) {
         return;
     }
     const bool fire = app->ControlPressed(Vantor::CONTROL_FIRE);
-    const bool enter = in->ReleasedKeyPressed(Strata::KEY_RETURN);
+    // Alt+Enter belongs to the full-screen switch.
+    const bool enter = !in->AltPressed() && in->ReleasedKeyPressed(Strata::KEY_RETURN);
     const bool space = in->ReleasedKeyPressed(Strata::KEY_SPACE);
     if (fire || enter || space) {
         if (cursor < kBackItem) {
@@ -102,7 +108,7 @@ void CGSOptions::Render(Graphic::GFXPage& page) {
     CVantor* app = CVantor::Get();
     if (app == nullptr) return;
     const int top = (cursor - firstVisible) * 10 + 5;
-    page.Box(20, top, 139, top + 7, page.PackColor(15, 15, 15, 0));
+    page.Box(20, top, 139, top + 7, HighlightColour(page));
     for (int i = 0; i < kItemCount; ++i) {
         std::string text = items[i];
         for (char& c : text)

@@ -188,8 +188,18 @@ void CVantor::FrameUpdate(float dt) {
     }
     const uint32_t elapsed = now - lastWallTick;
     lastWallTick = now;
+    // Keys typed into the console are not meant for the game.
+    if (flags & KS_CONSOLE_OPEN) return;
     UpdateStates(useWallClock ? static_cast<float>(elapsed) * 0.001f : dt);
     if (input != nullptr && input->ReleasedKeyPressed(Strata::KEY_T)) useWallClock = !useWallClock;
+}
+
+void CVantor::ToggleConsole() {
+    Keystone2d::ToggleConsole();
+    if ((flags & KS_CONSOLE_OPEN) == 0 && input != nullptr) {
+        for (int vkey = 1; vkey < input->VKeyCount(); ++vkey)
+            input->ReleasedVKeyPressed(vkey);
+    }
 }
 
 void CVantor::Render(GFXPage& page) {

@@ -49,6 +49,9 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     void Render(Nuvo::Graphic::GFXPage& page) override;
     void Tick() override;
     bool Shutdown() override;
+    // While the console is open the keyboard types into it: the states are not updated, and the
+    // presses typed meanwhile are dropped when it closes.
+    void ToggleConsole() override;
     bool HandleEvent(const Nuvo::Gamebase::KeystoneEvent& event) override;
     bool HandleGuiEvent(const Nuvo::GUI::OutputEvent& event) override;
     using Keystone2d::HandleEvent;

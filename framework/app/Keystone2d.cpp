@@ -298,14 +298,16 @@ void Keystone2d::DrawConsole() {
     GFXPage* page = GetPage();
     if (consoleFont == nullptr || page == nullptr) return;
     // The lines are laid out for the window size, but never below the page's own bottom edge, so
-    // the input line stays visible on a page smaller than the window.
+    // the input line stays visible on a page smaller than the window. When more lines are kept
+    // than fit, the newest ones are shown.
     const int bottom = std::min(displaySettings.GetInt("resy"), page->GetHeight());
+    size_t rows = 0;
+    for (int y = 4; y < bottom - 30; y += 15)
+        ++rows;
+    size_t first = history.size() > rows ? history.size() - rows : 0;
     int y = 4;
-    for (const std::string& line : history) {
-        if (y >= bottom - 30) break;
-        consoleFont->PutString(page, 4, y, line, Graphic::PUT_AUTO);
-        y += 15;
-    }
+    for (size_t i = first; i < history.size(); ++i, y += 15)
+        consoleFont->PutString(page, 4, y, history[i], Graphic::PUT_AUTO);
     std::string input = ">" + inputLine;
     if ((TickCount() & 1023) > 512) input += "_";
     consoleFont->PutString(page, 4, bottom - 15, input, Graphic::PUT_TRANSPARENT);
