@@ -325,6 +325,8 @@ void Keystone2d::PresentFrame() {
 }
 
 void Keystone2d::RequestScreenshot() {
+    // In the console F3 recalls the last command instead.
+    if (flags & KS_CONSOLE_OPEN) return;
     screenshotName = ProgramPath("shot.igf");
     screenshotPending = 1;
 }

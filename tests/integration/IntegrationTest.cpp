@@ -165,6 +165,11 @@ TEST_F(Program, F3WritesTheScreenshotIntoTheProgramFolder) {
     // 160 x 100 at the window page's 15 bits, uncompressed, with its palette.
     EXPECT_EQ(fs::file_size(program / "shot.igf"), 32783u);
     EXPECT_FALSE(fs::exists(work / "shot.igf"));
+
+    // In the console F3 recalls the last command and takes no picture.
+    fs::remove(program / "shot.igf");
+    ASSERT_EQ(RunScript("wait 2\ntap F11\ntap F3\ntap F11\nwait 2\n"), 0) << Errors();
+    EXPECT_FALSE(fs::exists(program / "shot.igf"));
 }
 
 TEST_F(Program, FirstStartWritesTheTenBindingsAndTheNextStartReadsThem) {
@@ -195,6 +200,20 @@ TEST_F(Program, AConsoleSetSurvivesIntoTheSettings) {
     auto settings = ReadSettings(work / "settings.ini");
     EXPECT_EQ(settings["Sample.Value"], "42");
     EXPECT_EQ(settings.count("Control.Fire"), 1u);
+}
+
+TEST_F(Program, KeysTypedIntoTheConsoleDoNotReachTheMenu) {
+    // D would open the end screen and Escape would quit; with the console open they only type.
+    ASSERT_EQ(RunScript("wait 2\ntap F11\ntap D\ntap Escape\ntap F11\nwait 3\nshot after.png\n"), 0)
+        << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu"}));
+    EXPECT_TRUE(fs::exists(work / "after.png"));
+}
+
+TEST_F(Program, AltEnterInTheMenuSwitchesTheScreenAndChoosesNothing) {
+    ASSERT_EQ(RunScript("wait 2\ndown LAlt\ntap Enter\nup LAlt\nwait 3\nshot full.png\n"), 0) << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu"}));
+    EXPECT_EQ(PngSize(work / "full.png"), std::make_pair(160, 100));
 }
 
 TEST_F(Program, QuitFromTheScriptSavesLikeClosingTheWindow) {
