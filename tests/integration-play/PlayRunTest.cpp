@@ -177,9 +177,11 @@ TEST_F(PlayRun, TheShippedFirstLevelPlays) {
 
 TEST_F(PlayRun, FlyIntoTheFloorDieAndRespawnWithSpace) {
     WriteLevel(1, 200, [](CLevel& level) { Floor(level); });
-    // Down into the floor; wait well past the death; Space; then fly level for a while.
-    ASSERT_EQ(Run("tap P\nwait 10\ndown Down\nwait 300\nup Down\nwait 300\nshot dead.png\ntap Space\n"
-                  "wait 300\nshot alive.png\n"),
+    // Down into the floor with Space held from before the death (a player who fires with Space):
+    // the held key must not restart the ship at once. Wait well past the death; a new Space press
+    // respawns; then fly level for a while.
+    ASSERT_EQ(Run("tap P\nwait 10\ndown Space\ndown Down\nwait 300\nup Down\nwait 300\nshot dead.png\n"
+                  "up Space\nwait 5\ntap Space\nwait 300\nshot alive.png\n"),
               0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
