@@ -74,6 +74,8 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     void SortPending();
     // Saves the level under `levelNumber`; on failure the status line says so for a while.
     bool Save();
+    // Chooses the unit type to place and makes its preview.
+    void SetBrushType(int type);
 
     // The text shown on the status line instead of the read-outs (empty: none).
     const std::string& Message() const { return message; }
@@ -90,7 +92,6 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     // Runs the unit's Init again after a parameter change, keeping its stored position.
     static void Reinit(CUnit* unit);
     void OpenLevel(int number);
-    void SetBrushType(int type);
     void DrawText(Nuvo::Graphic::GFXPage& page, int x, int y, const std::string& text) const;
 
     int mouseX = 0; // page coordinates of the last update
