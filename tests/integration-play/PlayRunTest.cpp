@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ class PlayRun : public ::testing::Test {
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("vantor_playrun_" +
+              ("vantor_playrun_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "Release");

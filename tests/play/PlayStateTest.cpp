@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +91,8 @@ class PlayState : public ::testing::Test {
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("vantor_play_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vantor_play_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         Nuvo::SetProgramExecutablePath((dir / "vantor").string());
