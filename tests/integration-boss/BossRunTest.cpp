@@ -1,0 +1,169 @@
+// The bosses through the real program: a headless run from the menu with the Shift cheat held and
+// the fire key down, the ship sweeping up and down, read back from the trace file.
+
+#include "game/Level.h"
+#include "game/Unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BossRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::temp_directory_path() / ("vantor_bossrun_" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Release");
+        fs::create_directories(dir / "data");
+        fs::copy_file(VANTOR_BINARY, dir / "Release" / "vantor");
+        fs::permissions(dir / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
+        for (const char* sub : {"images", "sounds"}) {
+            const fs::path from = fs::path(VANTOR_PROGRAM_DIR) / sub;
+            if (fs::exists(from)) fs::create_directory_symlink(from, dir / sub);
+        }
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    // The shipped level `from` as level `to` of this program folder.
+    void UseShipped(int from, int to) {
+        fs::copy_file(fs::path(VANTOR_PROGRAM_DIR) / "data" / ("level" + std::to_string(from) + ".dat"),
+                      dir / "data" / ("level" + std::to_string(to) + ".dat"),
+                      fs::copy_options::overwrite_existing);
+    }
+
+    // A small arena with the gun platform as level n: a floor, a ceiling and the boss.
+    void WritePlatformArena(int n) {
+        CLevel level;
+        level.Create(60, CLevel::kRows);
+        for (int x = 0; x < level.width; ++x) {
+            level.SetTile(x, 0, 37 + x % 2);
+            level.SetTile(x, CLevel::kRows - 1, 35 + x % 2);
+        }
+        CUnit* base = CreateUnit(CUnit::TYPE_EBOSS1HEAD);
+        base->startX = 30;
+        base->x = 160;
+        base->y = 45;
+        base->hp = 30;
+        base->Init();
+        level.pendingUnits.push_back(base);
+        ASSERT_TRUE(level.SaveLevelFile((dir / "data" / ("level" + std::to_string(n) + ".dat")).string()));
+    }
+
+    // P from the menu, Shift and fire held; then `sweeps` rounds of the ship flying up to the top,
+    // down to the bottom and back to the middle (7.8 s each), or a plain wait when it stays level.
+    static std::string Script(int sweeps, int levelWait = 0) {
+        std::ostringstream s;
+        s << "wait 5\ntap P\ndown LShift\ndown RControl\n";
+        if (levelWait) s << "wait " << levelWait << "\n";
+        for (int i = 0; i < sweeps; ++i)
+            s << "down Up\nwait 130\nup Up\ndown Down\nwait 260\nup Down\ndown Up\nwait 130\nup Up\n";
+        return s.str();
+    }
+
+    int Run(const std::string& script) {
+        std::ofstream(dir / "play.txt") << script;
+        const std::string command = "cd '" + dir.string() +
+                                    "' && ./Release/vantor --headless --script play.txt --trace trace.txt "
+                                    ">run.log 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The trace without the frame numbers, in order.
+    std::vector<std::string> Trace() {
+        std::vector<std::string> lines;
+        std::ifstream in(dir / "trace.txt");
+        for (std::string line; std::getline(in, line);) {
+            const size_t space = line.find(' ');
+            lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
+        }
+        return lines;
+    }
+
+    // The lines that are not score events.
+    std::vector<std::string> Story() {
+        std::vector<std::string> out;
+        for (const std::string& l : Trace())
+            if (l.rfind("event=SCORE", 0) != 0 && l.rfind("event=WEAPON_UP", 0) != 0 &&
+                l.rfind("event=SPEED_UP", 0) != 0 && l.rfind("event=CHECKPOINT", 0) != 0)
+                out.push_back(l);
+        return out;
+    }
+};
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+} // namespace
+
+// Each boss alone, as the first level: the cheating ship fires until the boss dies and the level
+// is done.
+TEST_F(BossRun, GunPlatform) {
+    WritePlatformArena(1);
+    ASSERT_EQ(Run(Script(150)), 0);
+    std::vector<std::string> story = Story();
+    EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
+    EXPECT_EQ(std::count(story.begin(), story.end(), "event=PLAYER_DIED"), 0);
+}
+
+TEST_F(BossRun, Eye) {
+    UseShipped(2, 1);
+    ASSERT_EQ(Run(Script(0, 12000)), 0); // level with the eye, the bolts come straight back
+    std::vector<std::string> story = Story();
+    EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
+}
+
+TEST_F(BossRun, Heart) {
+    UseShipped(3, 1);
+    ASSERT_EQ(Run(Script(200)), 0);
+    std::vector<std::string> story = Story();
+    EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
+}
+
+TEST_F(BossRun, Brain) {
+    UseShipped(4, 1);
+    ASSERT_EQ(Run(Script(40)), 0);
+    std::vector<std::string> story = Story();
+    EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
+}
+
+// From the menu through four boss levels to the end screen. The first level is an arena with the
+// gun platform; levels 2 to 4 are the shipped ones.
+TEST_F(BossRun, MenuThroughFourBossesToTheEndScreen) {
+    WritePlatformArena(1);
+    for (int n = 2; n <= 4; ++n)
+        UseShipped(n, n);
+    ASSERT_EQ(Run(Script(400)), 0);
+    std::vector<std::string> story = Story();
+    std::vector<std::string> expected = {"state=GSMenu", "state=GSGame",
+                                         "level=1",      "event=LEVEL_DONE level=1",
+                                         "level=2",      "event=LEVEL_DONE level=2",
+                                         "level=3",      "event=LEVEL_DONE level=3",
+                                         "level=4",      "event=LEVEL_DONE level=4",
+                                         "state=GSDone"};
+    ASSERT_GE(story.size(), expected.size()) << Join(story);
+    EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + expected.size()), expected)
+        << Join(story);
+}
