@@ -4,6 +4,9 @@
 #include "game/ESatellite.h"
 #include "game/Explosion.h"
 
+#include "Common/Grafik/GFXPage.h"
+#include "Common/Grafik/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,4 +116,33 @@ TEST(Brain, FightUntilLevelDone) {
     }
     EXPECT_EQ(fx.Count(Vantor::GE_LEVEL_DONE), 1);
     EXPECT_EQ(CountType(level, CUnit::TYPE_EBRAIN), 0);
+}
+
+// While the shell is whole it is drawn first, centred on the brain, and the brain over it.
+TEST(Brain, ShellIsDrawnUntilExposed) {
+    auto solid = [](int size, uint32_t colour) {
+        Nuvo::Graphic::Image image(size, size, 16);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                image.PutPixel(x, y, colour);
+        return image;
+    };
+    GameData().sections[CEBrain::kSpriteShell] = solid(9, 0xF800);
+    GameData().sections[39] = solid(3, 0x07E0);
+    Nuvo::Graphic::MemoryPage page(160, 100, 16);
+    TestLevel level;
+    CEBrain* brain = level.Add(new CEBrain());
+    brain->x = 52.5f;
+    brain->y = 40;
+    level.scrollX = 2;
+    level.Draw(page);
+    EXPECT_EQ(page.GetPixel(50 - 4, 40), 0xF800u); // the shell's left edge
+    EXPECT_EQ(page.GetPixel(50, 40), 0x07E0u);     // the brain in the middle
+    Nuvo::Graphic::MemoryPage after(160, 100, 16);
+    brain->exposed = true;
+    level.Draw(after);
+    EXPECT_EQ(after.GetPixel(50 - 4, 40), 0u);
+    EXPECT_EQ(after.GetPixel(50, 40), 0x07E0u);
+    GameData().sections[CEBrain::kSpriteShell] = Nuvo::Graphic::Image();
+    GameData().sections[39] = Nuvo::Graphic::Image();
 }
