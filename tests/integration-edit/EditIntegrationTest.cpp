@@ -1,0 +1,222 @@
+// The level editor in the real program: each test builds a program folder of its own (a copy of
+// the binary in "Release/", links to the generated images, sounds and music module, and a COPY of
+// the data folder, which the editor writes), runs a headless script from the menu into the editor
+// and checks the trace, the level files written and the screenshots.
+#include "framework/ProgramPath.h"
+#include "game/Level.h"
+#include "game/Unit.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A screenshot as 0xRRGGBB pixels; empty when the file is not a readable PNG.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The pixels of a rectangle (inclusive), row by row.
+    std::vector<uint32_t> Area(int x1, int y1, int x2, int y2) const {
+        std::vector<uint32_t> out;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                out.push_back(At(x, y));
+        return out;
+    }
+};
+
+Picture ReadPng(const fs::path& p) {
+    Picture pic;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, p.c_str())) return pic;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return pic;
+    pic.width = static_cast<int>(image.width);
+    pic.height = static_cast<int>(image.height);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pic.pixels.push_back(static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 |
+                             rgb[i + 2]);
+    return pic;
+}
+
+class Editor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vantor_edit_it_XXXXXX";
+        root = ::mkdtemp(tmpl);
+        program = root / "prog";
+        work = root / "work";
+        fs::create_directories(program / "Release");
+        fs::create_directories(work);
+        fs::copy_file(VANTOR_BINARY, program / "Release" / "vantor");
+        fs::permissions(program / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
+        for (const char* name : {"images", "sounds", "tunara.so"}) {
+            const fs::path source = fs::path(VANTOR_PROGRAM_DIR) / name;
+            if (fs::exists(source)) fs::create_symlink(source, program / name);
+        }
+        // The editor writes into the data folder: the test's own copy.
+        fs::copy(fs::path(VANTOR_PROGRAM_DIR) / "data", program / "data", fs::copy_options::recursive);
+        Nuvo::SetProgramExecutablePath((program / "Release" / "vantor").string());
+    }
+    void TearDown() override {
+        Nuvo::SetProgramExecutablePath("");
+        fs::remove_all(root);
+    }
+
+    fs::path LevelFile(int n) const { return program / "data" / ("level" + std::to_string(n) + ".dat"); }
+
+    // Runs a headless script in the working folder; the exit status.
+    int RunScript(const std::string& script) {
+        WriteFile(work / "s.txt", script);
+        const std::string command = "cd " + Quote(work.string()) + " && " +
+                                    Quote((program / "Release" / "vantor").string()) +
+                                    " --headless --script s.txt --trace t.txt > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<std::string> TraceStates() {
+        std::vector<std::string> states;
+        std::istringstream in(ReadFile(work / "t.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(" state=");
+            if (at != std::string::npos) states.push_back(line.substr(at + 7));
+        }
+        return states;
+    }
+    std::string Errors() { return ReadFile(work / "err.txt"); }
+
+    fs::path root, program, work;
+};
+
+// From the menu into the editor (E), ready in tile mode at level 1.
+const char* const kOpenEditor = "wait 10\ntap E\nwait 5\n";
+
+} // namespace
+
+TEST_F(Editor, PaintsPlacesSavesIntoTheProgramFolderAndReturnsToTheMenu) {
+    fs::remove(LevelFile(2)); // "Plus" below opens a number without a file
+    CLevel before;
+    ASSERT_TRUE(before.LoadLevelFile(LevelFile(1).string()));
+    const size_t unitsBefore = before.pendingUnits.size();
+
+    std::string script = kOpenEditor;
+    script += "# tile 2 as the brush, then a drag along row 3 from column 3 to 5\n"
+              "tap 78\nwait 1\ntap 78\nwait 1\n"
+              "mouse 21 23\ndown 216\nwait 2\nmouse 28 23\nwait 2\nmouse 37 23\nwait 2\nup 216\nwait 2\n"
+              "shot tiles.png\n"
+              "# unit mode, brush type 3 (plain enemy), placed at page (100, 40)\n"
+              "tap M\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\n"
+              "mouse 100 40\nclick left\nwait 2\nshot unit.png\n"
+              "# property mode: group 2, then back\n"
+              "tap Space\nwait 1\ntap G\nwait 1\ntap G\nwait 1\nshot properties.png\ntap Space\nwait 1\n"
+              "tap F2\nwait 2\n"
+              "# a new level number without a file keeps the map; save it as level 2\n"
+              "tap 27\nwait 2\ntap F2\nwait 2\n"
+              "tap Escape\nwait 5\nshot menu.png\n";
+    ASSERT_EQ(RunScript(script), 0) << Errors();
+
+    const std::vector<std::string> states = TraceStates();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[0], "GSMenu");
+    EXPECT_EQ(states[1], "GSEdit");
+    EXPECT_EQ(states[2], "GSMenu");
+
+    CLevel saved;
+    ASSERT_TRUE(saved.LoadLevelFile(LevelFile(1).string()));
+    EXPECT_EQ(saved.width, before.width);
+    for (int cx = 3; cx <= 5; ++cx)
+        EXPECT_EQ(saved.GetTile(cx, 3), 2) << cx;
+    ASSERT_EQ(saved.pendingUnits.size(), unitsBefore + 1);
+    const CUnit* placed = nullptr;
+    for (const CUnit* u : saved.pendingUnits)
+        if (u->startX == -60 && u->type == 3) placed = u;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->x, 160.0f);
+    EXPECT_EQ(placed->y, 40.0f);
+    EXPECT_EQ(placed->group, 2);
+
+    CLevel second;
+    ASSERT_TRUE(second.LoadLevelFile(LevelFile(2).string()));
+    EXPECT_EQ(second.width, saved.width);
+    EXPECT_EQ(second.GetTile(4, 3), 2);
+    EXPECT_TRUE(second.pendingUnits.empty());
+
+    // What the user saw: the painted wall, the outlined new unit, the property page.
+    const Picture tiles = ReadPng(work / "tiles.png");
+    ASSERT_EQ(tiles.width, 160);
+    EXPECT_NE(tiles.At(24, 24), 0u); // painted cell (3, 3)
+    const Picture unit = ReadPng(work / "unit.png");
+    ASSERT_EQ(unit.width, 160);
+    bool magenta = false;
+    for (uint32_t p : unit.Area(80, 25, 120, 55))
+        magenta = magenta || p == 0xFF00FF;
+    EXPECT_TRUE(magenta) << "the selection outline";
+    const Picture properties = ReadPng(work / "properties.png");
+    ASSERT_EQ(properties.width, 160);
+    int lit = 0;
+    for (uint32_t p : properties.Area(0, 0, 60, 8)) // "GROUP 2"
+        lit += p != 0;
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(Editor, FailedSaveIsShownOnTheStatusLineAndTheOldFileStays) {
+    // The level file's name is taken by a folder with a file in it: no save can replace it.
+    fs::remove(LevelFile(1));
+    fs::create_directories(LevelFile(1));
+    WriteFile(LevelFile(1) / "keep.txt", "precious");
+
+    std::string script = kOpenEditor;
+    script += "mouse 80 40\nwait 2\nshot before.png\ntap F2\nwait 2\nshot failed.png\n"
+              "wait 400\nshot later.png\n";
+    ASSERT_EQ(RunScript(script), 0) << Errors();
+    EXPECT_EQ(ReadFile(LevelFile(1) / "keep.txt"), "precious");
+    for (const auto& entry : fs::directory_iterator(program / "data"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    const Picture before = ReadPng(work / "before.png");
+    const Picture failed = ReadPng(work / "failed.png");
+    const Picture later = ReadPng(work / "later.png");
+    ASSERT_EQ(before.width, 160);
+    ASSERT_EQ(failed.width, 160);
+    ASSERT_EQ(later.width, 160);
+    // The status line shows the notice instead of the read-outs, for a few seconds.
+    EXPECT_NE(failed.Area(0, 91, 140, 99), before.Area(0, 91, 140, 99));
+    EXPECT_EQ(later.Area(0, 91, 140, 99), before.Area(0, 91, 140, 99));
+    // The level number stays where it is.
+    EXPECT_EQ(failed.Area(150, 91, 159, 99), before.Area(150, 91, 159, 99));
+}
