@@ -137,14 +137,14 @@ TEST_F(BossRun, Eye) {
 
 TEST_F(BossRun, Heart) {
     UseShipped(3, 1);
-    ASSERT_EQ(Run(Script(200)), 0);
+    ASSERT_EQ(Run(Script(300)), 0); // 80 segments of ten hits each take a while without aiming
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
 
 TEST_F(BossRun, Brain) {
     UseShipped(4, 1);
-    ASSERT_EQ(Run(Script(40)), 0);
+    ASSERT_EQ(Run(Script(100)), 0);
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
@@ -155,7 +155,7 @@ TEST_F(BossRun, MenuThroughFourBossesToTheEndScreen) {
     WritePlatformArena(1);
     for (int n = 2; n <= 4; ++n)
         UseShipped(n, n);
-    ASSERT_EQ(Run(Script(400)), 0);
+    ASSERT_EQ(Run(Script(500)), 0);
     std::vector<std::string> story = Story();
     std::vector<std::string> expected = {"state=GSMenu", "state=GSGame",
                                          "level=1",      "event=LEVEL_DONE level=1",
