@@ -73,7 +73,7 @@ Picture ReadPng(const fs::path& p) {
     return pic;
 }
 
-class Editor : public ::testing::Test {
+class EditorRun : public ::testing::Test {
   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/vantor_edit_it_XXXXXX";
@@ -128,7 +128,7 @@ const char* const kOpenEditor = "wait 10\ntap E\nwait 5\n";
 
 } // namespace
 
-TEST_F(Editor, PaintsPlacesSavesIntoTheProgramFolderAndReturnsToTheMenu) {
+TEST_F(EditorRun, PaintsPlacesSavesIntoTheProgramFolderAndReturnsToTheMenu) {
     fs::remove(LevelFile(2)); // "Plus" below opens a number without a file
     CLevel before;
     ASSERT_TRUE(before.LoadLevelFile(LevelFile(1).string()));
@@ -194,7 +194,7 @@ TEST_F(Editor, PaintsPlacesSavesIntoTheProgramFolderAndReturnsToTheMenu) {
     EXPECT_GT(lit, 20);
 }
 
-TEST_F(Editor, FailedSaveIsShownOnTheStatusLineAndTheOldFileStays) {
+TEST_F(EditorRun, FailedSaveIsShownOnTheStatusLineAndTheOldFileStays) {
     // The level file's name is taken by a folder with a file in it: no save can replace it.
     fs::remove(LevelFile(1));
     fs::create_directories(LevelFile(1));
