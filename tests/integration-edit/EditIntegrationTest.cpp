@@ -220,3 +220,18 @@ TEST_F(EditorRun, FailedSaveIsShownOnTheStatusLineAndTheOldFileStays) {
     // The level number stays where it is.
     EXPECT_EQ(failed.Area(150, 91, 159, 99), before.Area(150, 91, 159, 99));
 }
+
+TEST_F(EditorRun, MouseFollowsTheWindowsScaleFactor) {
+    // Key 5 in the menu makes the window 800 x 500: five client pixels per page pixel.
+    ASSERT_EQ(RunScript("wait 5\ntap 5\nwait 5\ntap E\nwait 5\ntap M\nwait 1\n"
+                        "mouse 133 77\nclick left\nwait 2\ntap F2\nwait 2\n"),
+              0)
+        << Errors();
+    CLevel saved;
+    ASSERT_TRUE(saved.LoadLevelFile(LevelFile(1).string()));
+    const CUnit* placed = nullptr;
+    for (const CUnit* u : saved.pendingUnits)
+        if (u->startX == 133 - 160) placed = u;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->y, 77.0f);
+}
