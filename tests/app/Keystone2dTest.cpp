@@ -153,6 +153,16 @@ TEST_F(Headless, SetWindowSizeCentresTheNewClientAreaOnTheOldWindow) {
     }
     // The page keeps its size.
     EXPECT_EQ(app.GetPage()->GetWidth(), 160);
+
+    // Script mouse positions name page pixels: the middle of the client pixels showing them.
+    app.SetWindowSize(480, 300);
+    const int points[][4] = {{0, 0, 1, 1}, {159, 99, 478, 298}, {80, 50, 241, 151}};
+    for (const auto& p : points) {
+        int x = p[0], y = p[1];
+        app.PageToClient(x, y);
+        EXPECT_EQ(x, p[2]);
+        EXPECT_EQ(y, p[3]);
+    }
     Close(app);
 }
 
