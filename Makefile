@@ -15,3 +15,8 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	@# The unit-ownership tests of the world and the bosses also run under AddressSanitizer.
+	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null
+	@cmake --build $(BUILD_DIR)/asan --target test_game test_game-boss
+	cd $(BUILD_DIR)/asan/tests/game && ./test_game --gtest_brief=1
+	cd $(BUILD_DIR)/asan/tests/game-boss && ./test_game-boss --gtest_brief=1
