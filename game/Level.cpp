@@ -1,5 +1,6 @@
 #include "game/Level.h"
 
+#include "game/EBossEye.h"
 #include "game/EShot.h"
 #include "game/Explosion.h"
 #include "game/Extra.h"
@@ -9,25 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("game/EBossEye.h")
-#include "game/EBossEye.h"
-#define VANTOR_HAVE_BOSS_EYE 1
-#endif
-
 namespace {
 
 void PlayGameSound(Vantor::GameSound sound) {
     if (Vantor::IGameHost* host = GameData().host) host->PlaySound(sound);
 }
 
-// The unit the boss eye keeps as its companion (its lid), once the eye class exists.
-CUnit* EyeCompanion([[maybe_unused]] CUnit* eye) {
-#ifdef VANTOR_HAVE_BOSS_EYE
+// The unit the boss eye keeps as its companion (its lid).
+CUnit* EyeCompanion(CUnit* eye) {
     if (CEBossEye* e = dynamic_cast<CEBossEye*>(eye)) return e->lid;
     return nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 bool StartsBossMusic(const CUnit* u) {
