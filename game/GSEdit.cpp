@@ -76,6 +76,7 @@ int FloorDiv(int a, int b) {
 
 CGSEdit::CGSEdit() : brushUnit(CreateUnit(0)) {
     name = "GSEdit";
+    level.keepStoredFields = true; // loading and saving leave the units as they were stored
 }
 
 CGSEdit::CGSEdit(const CGSEdit& other)

@@ -63,7 +63,7 @@ CLevel::CLevel(const CLevel& other)
     : TileLayer2D<int>(other), units(other.units), pendingUnits(other.pendingUnits),
       groupCounts(other.groupCounts), scrollX(other.scrollX), player(other.player),
       scrollBlockers(other.scrollBlockers), levelDone(other.levelDone), doneTimer(other.doneTimer),
-      ownsUnits(false) {}
+      keepStoredFields(other.keepStoredFields), ownsUnits(false) {}
 
 CLevel& CLevel::operator=(const CLevel& other) {
     if (this == &other) return *this;
@@ -77,6 +77,7 @@ CLevel& CLevel::operator=(const CLevel& other) {
     scrollBlockers = other.scrollBlockers;
     levelDone = other.levelDone;
     doneTimer = other.doneTimer;
+    keepStoredFields = other.keepStoredFields;
     ownsUnits = false;
     return *this;
 }

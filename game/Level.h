@@ -32,6 +32,9 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     int scrollBlockers = 0;
     bool levelDone = false;
     float doneTimer = 0;
+    // Loading keeps each unit's stored position, hp and flags instead of the values its Init
+    // derives, so that the editor writes back what the file held.
+    bool keepStoredFields = false;
 
     CLevel() = default;
     // A copy shares the unit pointers of both lists with the source (the units are not copied).

@@ -96,7 +96,20 @@ bool CLevel::LoadLevelFile(const std::string& path) {
             unit->pickup = chunk.ReadI32();
             unit->flags = chunk.ReadU32();
             pendingUnits.push_back(unit);
-            unit->Init();
+            if (keepStoredFields) {
+                // Some units place themselves or fix their hp and flags in Init (a bird of one
+                // kind moves 20 px up on every load); the editor must see and save the stored ones.
+                const float x = unit->x, y = unit->y;
+                const int32_t hp = unit->hp;
+                const uint32_t flags = unit->flags;
+                unit->Init();
+                unit->x = x;
+                unit->y = y;
+                unit->hp = hp;
+                unit->flags = flags;
+            } else {
+                unit->Init();
+            }
         }
     }
     file.Close();

@@ -506,6 +506,35 @@ TEST_F(Editor, SaveAndLoadRoundTripKeepsEveryEdit) {
     EXPECT_EQ(placed->flags, 1u);
 }
 
+TEST_F(Editor, LoadAndSaveKeepUnitsThatAdjustThemselvesInInit) {
+    // Birds of kinds 3 and 4 set or shift their height in Init, most units fix their hp there and
+    // the tooth its flags: none of that may reach the file through a load and save.
+    CUnit* diver = Unit(9, 10, 160, 50);
+    diver->extra1 = 4;
+    CUnit* builder = Unit(9, 20, 160, 40);
+    builder->extra1 = 3;
+    CUnit* tooth = Unit(CUnit::TYPE_ETOOTH, 30, 160, 30);
+    tooth->hp = 7;
+    tooth->flags = 0;
+    WriteLevel(1, 40, 13, 1, 1, 5, {diver, builder, tooth});
+    const std::string original = ReadBytes(LevelFile(1));
+    edit.Init();
+    for (int save = 0; save < 2; ++save) {
+        edit.Step(Press(KEY_F2), 0.01f);
+        ASSERT_TRUE(edit.Message().empty());
+        EXPECT_EQ(ReadBytes(LevelFile(1)), original) << "after save " << save + 1;
+        edit.Step(Press(KEY_F4), 0.01f); // reload what was written
+    }
+    ASSERT_EQ(edit.level.pendingUnits.size(), 3u);
+    EXPECT_EQ(edit.level.pendingUnits.front()->y, 50.0f);
+    EXPECT_EQ(edit.level.pendingUnits.front()->sprite, 63); // the look still follows Init
+
+    // The game itself still applies Init's values.
+    CLevel game;
+    game.LoadLevel(1);
+    EXPECT_EQ(game.pendingUnits.front()->y, 30.0f);
+}
+
 TEST_F(Editor, ReloadDropsUnsavedUnitChanges) {
     WriteLevel(1, 40, 13, 1, 1, 5, {Unit(3, 10, 160, 20)});
     edit.Init();
