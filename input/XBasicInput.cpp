@@ -274,6 +274,9 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
     if (k.pressed) {
         k.releasedEdge = 1;
         k.releaseFlagAtRelease = k.releaseFlag;
+        // A release from the message pump (a click whose down and up came in one pump) must
+        // survive the next tick's clearing, or the states would never see that press.
+        k.edgeFromMessage = messageDepth > 0 ? 1 : 0;
         if (active) {
             RunCallback(vkey, CALLBACK_RELEASED);
             const int32_t flags = Modifiers();
@@ -312,6 +315,7 @@ bool XBasicInput::ReleasedVKeyPressed(int vkey) {
     if (k.releasedEdge && k.releaseFlagAtRelease) {
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
+        k.edgeFromMessage = 0;
         return true;
     }
     return false;
@@ -343,6 +347,7 @@ void XBasicInput::ResetMouseButtons() {
         k.releaseFlag = 1;
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
+        k.edgeFromMessage = 0;
         k.repeatPending = 0;
         k.keyEvent = 0;
     }
@@ -638,6 +643,11 @@ void XBasicInput::UpdateCursor() {
 
 void XBasicInput::TaskRun() {
     for (tVKey& k : vkeys) {
+        if (k.edgeFromMessage) {
+            // Released by a message since the last poll: the states have not been asked yet.
+            k.edgeFromMessage = 0;
+            continue;
+        }
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
     }
@@ -653,7 +663,11 @@ void XBasicInput::TaskShutdown() {
 
 LResult XBasicInput::SubclassProc(void* object, WindowHandle window, uint32_t message, WParam wParam,
                                   LParam lParam) {
-    return static_cast<XBasicInput*>(object)->WindowProc(window, message, wParam, lParam);
+    auto* self = static_cast<XBasicInput*>(object);
+    ++self->messageDepth;
+    const LResult result = self->WindowProc(window, message, wParam, lParam);
+    --self->messageDepth;
+    return result;
 }
 
 LResult XBasicInput::PassOn(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

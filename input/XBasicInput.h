@@ -47,6 +47,7 @@ struct tVKey {
     int32_t lastTime = 0;             // ms of the last press or repeat
     uint8_t repeatPending = 0;        // the first auto-repeat has not happened yet
     uint8_t keyEvent = 0;             // pressed or repeated during the current poll
+    uint8_t edgeFromMessage = 0;      // released by a window message since the last tick
 };
 
 // A key, button, axis or hat of a device.
@@ -235,6 +236,7 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     uint8_t vkToKeyCode[240] = {};
     bool subclassed = false;
     bool activationSeen = false; // an activation message reached WindowProc
+    int messageDepth = 0;        // window messages being handled (SubclassProc)
 
   private:
     static platform::LResult SubclassProc(void* object, platform::WindowHandle window, uint32_t message,

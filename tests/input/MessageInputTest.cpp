@@ -129,6 +129,36 @@ TEST_F(MessageInputTest, TheMouseComesFromTheCursorAndTheButtons) {
     EXPECT_FALSE(input.KeyPressed(KEY_MOUSE_RIGHT));
 }
 
+TEST_F(MessageInputTest, AClickOrKeyTapWithinOneMessagePumpIsReportedOnceAfterTheTick) {
+    // Down and up arrive before the tick: the states, asking after it, still see one press.
+    auto& manager = window->GetSubclassManager();
+    manager.Dispatch(nullptr, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 0);
+    manager.Dispatch(nullptr, platform::WM_LBUTTONUP, 0, 0);
+    Key(true, 0x20, KEY_SPACE);
+    Key(false, 0x20, KEY_SPACE);
+    input.TaskRun();
+    EXPECT_FALSE(input.KeyPressed(KEY_MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(input.ReleasedKeyPressed(KEY_MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(input.ReleasedKeyPressed(KEY_MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(input.ReleasedKeyPressed(KEY_SPACE));
+    EXPECT_FALSE(input.ReleasedKeyPressed(KEY_SPACE));
+
+    // Unasked, such a press lasts exactly one tick.
+    manager.Dispatch(nullptr, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 0);
+    manager.Dispatch(nullptr, platform::WM_LBUTTONUP, 0, 0);
+    input.TaskRun();
+    input.TaskRun();
+    EXPECT_FALSE(input.ReleasedKeyPressed(KEY_MOUSE_BUTTON_LEFT));
+
+    // A press consumed before its release is not reported again by the release.
+    Key(true, 0x20, KEY_SPACE);
+    input.TaskRun();
+    EXPECT_TRUE(input.ReleasedKeyPressed(KEY_SPACE));
+    Key(false, 0x20, KEY_SPACE);
+    input.TaskRun();
+    EXPECT_FALSE(input.ReleasedKeyPressed(KEY_SPACE));
+}
+
 TEST_F(MessageInputTest, BindingFileRoundTrip) {
     input.SetControlVKey(2, KEY_SPACE);
     input.SetControlVKey(3, KEY_JOY1_BUTTON0 + 1);
