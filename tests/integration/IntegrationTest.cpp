@@ -159,6 +159,11 @@ TEST_F(Program, DOpensTheEndScreenAndSpaceReturns) {
     EXPECT_EQ(PngSize(work / "done.png"), std::make_pair(160, 100));
 }
 
+TEST_F(Program, SpaceHeldFromTheEndScreenChoosesNothingInTheMenu) {
+    ASSERT_EQ(RunScript("tap D\nwait 3\ndown Space\nwait 5\nup Space\nwait 3\n"), 0) << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSDone", "GSMenu"}));
+}
+
 TEST_F(Program, F3WritesTheScreenshotIntoTheProgramFolder) {
     ASSERT_EQ(RunScript("wait 3\ntap F3\nwait 2\n"), 0) << Errors();
     ASSERT_TRUE(fs::exists(program / "shot.igf"));

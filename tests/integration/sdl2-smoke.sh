@@ -10,13 +10,25 @@ cat > smoke-inner.sh <<INNER
 #!/bin/bash
 SDL_AUDIODRIVER=dummy "$binary" --script smoke-script.txt --trace smoke-trace.txt &
 pid=\$!
-sleep 3
+# The window appears once start-up is done (a busy machine may take a while).
+window=""
+for i in \$(seq 1 100); do
+    window=\$(xdotool search --name "Vantor 1.2" 2>/dev/null | head -1)
+    [ -n "\$window" ] && break
+    sleep 0.1
+done
+if [ -z "\$window" ]; then echo "no game window"; kill \$pid 2>/dev/null; wait \$pid; exit 1; fi
+sleep 2
 import -window root screen.png
-geometry=\$(xdotool search --name "Vantor 1.2" getwindowgeometry 2>/dev/null | grep Geometry)
+geometry=\$(xdotool getwindowgeometry "\$window" 2>/dev/null | grep Geometry)
 echo "window: \$geometry"
-window=\$(xdotool search --name "Vantor 1.2" | head -1)
-if [ -n "\$window" ]; then xdotool windowfocus --sync "\$window" 2>/dev/null; xdotool key Escape; fi
-for i in \$(seq 1 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+# Escape held for a moment (the input service samples the keyboard); again if it was missed.
+for attempt in 1 2 3; do
+    xdotool windowfocus "\$window" 2>/dev/null
+    xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
+    for i in \$(seq 1 30); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 \$pid 2>/dev/null || break
+done
 if kill -0 \$pid 2>/dev/null; then echo "the game did not end on Escape"; kill \$pid; wait \$pid; exit 1; fi
 wait \$pid
 status=\$?
