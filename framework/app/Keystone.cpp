@@ -120,6 +120,12 @@ Keystone::Keystone() {
     Environment& env = Environment::Instance();
     env.SetService("GlobalQueue", &EventQueue::Instance());
     env.SetService("Logger", &logger);
+    // Every message of the framework's window runs through this manager (the class procedure
+    // dispatches here), so it is the one services such as the input service hook; the window
+    // object's own manager never sees a message of this window.
+    if (env.GetService("SubclassManager") == &window.GetSubclassManager())
+        env.RemoveService("SubclassManager");
+    env.SetService("SubclassManager", &subclassManager);
     quitRequested = lockedFpsSet = inputCreated = soundInitialised = fullscreen = active = 0;
     fixedRate = 1;
     flags = 0;
@@ -145,7 +151,8 @@ Keystone::~Keystone() {
     inputCreated = 0;
     GetWindow().UnregisterClass(kClassName);
     if (env.GetService("Logger") == &logger) env.RemoveService("Logger");
-    if (env.GetService("SubclassManager") == &window.GetSubclassManager())
+    if (env.GetService("SubclassManager") == &subclassManager ||
+        env.GetService("SubclassManager") == &window.GetSubclassManager())
         env.RemoveService("SubclassManager");
     if (g_instance == this) g_instance = nullptr;
 }

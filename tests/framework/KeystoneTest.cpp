@@ -377,3 +377,33 @@ TEST_F(KeystoneLoop, CreateRegistersServicesAndCentresTheWindow) {
         reported |= line == "Sound initialized." || line == "No sound available.";
     EXPECT_TRUE(reported);
 }
+
+// The input service hooks the manager the framework's window procedure dispatches through, so the
+// window-message back end gets the keyboard and the character messages.
+TEST_F(KeystoneLoop, MessageInputReceivesTheWindowsKeyAndCharacterMessages) {
+    app.createFlags = KS_CAPTION_FRAME | KS_MESSAGE_INPUT;
+    app.passLimit = 6;
+    bool heldAfterDown = false, heldAfterUp = true, hooked = false;
+    app.onPass = [&](TestApp& a, int pass) {
+        platform::Window& pw = platform::GetWindow();
+        const platform::LParam space = (0x39 << 16) | 1;
+        if (pass == 2) {
+            hooked = a.GetSubclassManager().HasHandler(Strata::XBasicInput::kSubclassName);
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_KEYDOWN, 0x20, space);
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_CHAR, 'a', 1);
+        }
+        if (pass == 3) {
+            heldAfterDown = a.GetInput() != nullptr && a.GetInput()->KeyPressed(57);
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_KEYUP, 0x20, space | (3u << 30));
+        }
+        if (pass == 4) heldAfterUp = a.GetInput() != nullptr && a.GetInput()->KeyPressed(57);
+    };
+    app.Run();
+    EXPECT_TRUE(hooked);
+    EXPECT_TRUE(heldAfterDown);
+    EXPECT_FALSE(heldAfterUp);
+    bool sawChar = false;
+    for (auto& e : app.events)
+        sawChar |= e.type == KSE_INPUT_NOTICE && e.p1 == 2 && e.p3 == 'a';
+    EXPECT_TRUE(sawChar);
+}
