@@ -97,6 +97,27 @@ TEST_F(Headless, Create2dMakesTheWindowPageAndTheConsoleFont) {
     Close(app);
 }
 
+TEST_F(Headless, AResizableFrameRebuildsThePageAtTheNewClientSize) {
+    struct Recorder : App2d {
+        bool HandleEvent(const KeystoneEvent& e) override {
+            if (e.type == KSE_DISPLAY_CHANGED) changes.push_back(e.p1);
+            return false;
+        }
+        std::vector<int> changes;
+    } app;
+    app.AddListener(static_cast<EventListener<KeystoneEvent>*>(&app));
+    ASSERT_TRUE(app.Create2d(160, 100, 16, KS_CAPTION_FRAME | KS_RESIZABLE_FRAME));
+    ASSERT_TRUE(platform::headless::ResizeClient(320, 200));
+    ASSERT_NE(app.GetPage(), nullptr);
+    EXPECT_EQ(app.GetPage()->GetWidth(), 320);
+    EXPECT_EQ(app.GetPage()->GetHeight(), 200);
+    EXPECT_EQ(app.DisplaySettings().GetInt("resx"), 320);
+    EXPECT_EQ(app.DisplaySettings().GetInt("windowed_resy"), 200);
+    ASSERT_FALSE(app.changes.empty());
+    EXPECT_EQ(app.changes.back(), 0);
+    Close(app);
+}
+
 TEST_F(Headless, FullScreenThatFailsFallsBackToTheWindow) {
     platform::headless::HeadlessDisplayBackend().failMode = true;
     Keystone::SetProcessCommandLine("vantor -f");
