@@ -330,15 +330,23 @@ class SdlInputDevices : public InputDevices {
     }
 
     bool GetCursorPos(WindowHandle window, int& x, int& y) override {
+        SDL_Window* w = window != nullptr ? SdlWindowOf(window) : nullptr;
+        if (window != nullptr && w == nullptr) w = SDL_GetMouseFocus();
+        if (window != nullptr && w == nullptr) w = SDL_GetKeyboardFocus();
+        // While the pointer is over the window, SDL's window-relative state follows every motion
+        // event. The global state is not always refreshed on motion (X11 without raw pointer
+        // events, as under Xvfb, updates it only when a button changes), so it would put a stale
+        // position over the one the move messages reported.
+        if (w != nullptr && SDL_GetMouseFocus() == w) {
+            SDL_GetMouseState(&x, &y);
+            return true;
+        }
         int gx = 0, gy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         x = gx;
         y = gy;
         if (window == nullptr) return true;
-        SDL_Window* w = SdlWindowOf(window);
-        if (!w) w = SDL_GetMouseFocus();
-        if (!w) w = SDL_GetKeyboardFocus();
-        if (!w) {
+        if (w == nullptr) {
             SDL_GetMouseState(&x, &y); // last known position over the window
             return true;
         }
@@ -350,7 +358,10 @@ class SdlInputDevices : public InputDevices {
     }
 
     uint32_t AsyncMouseButtons() override {
-        const Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
+        // The buttons as the window's events left them while the pointer is over one of ours
+        // (the global state may be stale, as above).
+        const Uint32 b = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseState(nullptr, nullptr)
+                                                        : SDL_GetGlobalMouseState(nullptr, nullptr);
         uint32_t r = 0;
         if (b & SDL_BUTTON_LMASK) r |= 1;
         if (b & SDL_BUTTON_RMASK) r |= 2;

@@ -2,9 +2,10 @@
 // service (SDL2 unless --headless), starts the DirectInput-style input service on it and prints a
 // line "held: <codes>" with every key code held whenever that set changes, and "window" lines for
 // activation changes. It stops after --seconds (default 10), or when every code given with
-// --until is held at once (exit 0; a timeout then exits 1).
+// --until is held at once (exit 0; a timeout then exits 1). With --mouse it also prints
+// "mouse: <x> <y>" whenever the cursor position the service reports changes.
 //
-//   inputprobe [--seconds N] [--until CODE]... [--headless]
+//   inputprobe [--seconds N] [--until CODE]... [--mouse] [--headless]
 
 #include "framework/DebugService.h"
 #include "framework/Environment.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     double seconds = 10;
     std::vector<int> until;
     bool headless = false;
+    bool mouse = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -33,8 +35,11 @@ int main(int argc, char** argv) {
             until.push_back(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--headless"))
             headless = true;
+        else if (!std::strcmp(argv[i], "--mouse"))
+            mouse = true;
         else {
-            std::fprintf(stderr, "usage: inputprobe [--seconds N] [--until CODE]... [--headless]\n");
+            std::fprintf(stderr,
+                         "usage: inputprobe [--seconds N] [--until CODE]... [--mouse] [--headless]\n");
             return 2;
         }
     }
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
         bool wasActive = input.IsActive();
         std::printf("window %s\n", wasActive ? "active" : "inactive");
         bool quit = false;
+        int lastX = -1, lastY = -1;
         while (!quit && platform::TickCount() - start < static_cast<uint32_t>(seconds * 1000)) {
             platform::Message m;
             while (pw.PeekMessage(m, true)) {
@@ -85,6 +91,11 @@ int main(int argc, char** argv) {
             if (input.IsActive() != wasActive) {
                 wasActive = input.IsActive();
                 std::printf("window %s\n", wasActive ? "active" : "inactive");
+            }
+            if (mouse && (input.MouseX() != lastX || input.MouseY() != lastY)) {
+                lastX = input.MouseX();
+                lastY = input.MouseY();
+                std::printf("mouse: %d %d\n", lastX, lastY);
             }
             std::set<int> held;
             for (int code = 1; code < Strata::KEY_CODE_COUNT; ++code)
