@@ -34,11 +34,10 @@ int main(int argc, char** argv) {
         return Vantor::kExitBadUsage;
     }
 
-    if (options.headless) {
-        platform::SelectBackend(platform::Backend::Headless);
-        // Scripted keys and buttons also reach the window as messages, as real ones would.
-        platform::headless::ConnectInputToWindow();
-    }
+    if (options.headless) platform::SelectBackend(platform::Backend::Headless);
+    // Scripted keys and buttons also reach the window as messages, as real ones would (on the SDL
+    // backend too, where the devices add the scripted keyboard and mouse to the real ones).
+    if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
     std::srand(options.seed);
 

@@ -28,6 +28,13 @@ void SetActive(bool active);
 // All keys and buttons up, cursor at 0,0, active; the message sink stays.
 void ResetInput();
 
+// What the SDL backend's devices add to the real ones, so that a script drives a real window too:
+// the scripted buttons, the running totals of scripted movement and wheel, and whether a script
+// has placed the cursor since the last reset.
+bool IsMouseButtonDown(int button);
+void ScriptedMotion(int32_t& x, int32_t& y, int32_t& wheel);
+bool MousePlaced();
+
 // Receives the window messages the scripted devices cause (null to stop).
 using MessageSink = std::function<void(uint32_t message, WParam wParam, LParam lParam)>;
 void SetMessageSink(MessageSink sink);

@@ -17,6 +17,7 @@ struct ScriptedState {
     int32_t relX = 0, relY = 0; // running totals of movement
     int32_t wheel = 0;          // running total, 120 a notch
     std::array<bool, 3> buttons{};
+    bool placed = false; // SetMouse was called
     bool active = true;
     headless::MessageSink sink;
 };
@@ -172,6 +173,7 @@ void SetMouse(int x, int y) {
     s.relY += y - s.y;
     s.x = x;
     s.y = y;
+    s.placed = true;
     Emit(WM_MOUSEMOVE, ButtonMask(), PointParam(x, y));
 }
 
@@ -209,6 +211,20 @@ void ResetInput() {
     MessageSink sink = std::move(s.sink);
     s = ScriptedState();
     s.sink = std::move(sink);
+}
+
+bool IsMouseButtonDown(int button) {
+    return button >= 0 && button < 3 && State().buttons[button];
+}
+
+void ScriptedMotion(int32_t& x, int32_t& y, int32_t& wheel) {
+    x = State().relX;
+    y = State().relY;
+    wheel = State().wheel;
+}
+
+bool MousePlaced() {
+    return State().placed;
 }
 
 void SetMessageSink(MessageSink sink) {

@@ -12,10 +12,13 @@ HeadlessWindowObject* MainObject() {
 }
 
 void QueueDeviceMessage(uint32_t message, WParam wParam, LParam lParam) {
-    HeadlessWindow& backend = HeadlessWindowBackend();
-    WindowHandle w = MainWindow();
+    // A scripted run may use the real window backend too: the messages go to the main window of
+    // whichever backend is in use.
+    auto* backend = dynamic_cast<WindowBase*>(&GetWindow());
+    if (backend == nullptr) return;
+    WindowHandle w = backend->NewestWindow();
     if (w == nullptr) return;
-    backend.PostMessage(w, message, wParam, lParam);
+    backend->PostMessage(w, message, wParam, lParam);
 }
 
 } // namespace

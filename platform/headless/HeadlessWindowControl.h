@@ -15,9 +15,9 @@ namespace platform::headless {
 
 WindowHandle MainWindow();
 
-// Connects the scripted keyboard and mouse of HeadlessInput.h to the main window: from then on
-// every change made there also queues the key, mouse-move, button and wheel messages a real
-// device would cause. Replaces any other sink.
+// Connects the scripted keyboard and mouse of HeadlessInput.h to the main window (of the backend
+// in use, the SDL one included): from then on every change made there also queues the key,
+// mouse-move, button and wheel messages a real device would cause. Replaces any other sink.
 void ConnectInputToWindow();
 void DisconnectInputFromWindow();
 

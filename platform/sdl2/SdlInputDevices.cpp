@@ -1,9 +1,11 @@
 // Input devices over SDL2: the keyboard (keys numbered by DirectInput scan codes), the mouse
 // (relative X/Y axes, the wheel, three buttons) and every SDL joystick as a game controller
 // (absolute axes scaled to 0..65535, hats, buttons, and a constant-force effect through SDL's
-// haptic API where the device has one).
+// haptic API where the device has one). A scripted run (--script) drives the same devices: the
+// scripted keyboard and mouse of HeadlessInput.h add their keys, buttons and movement.
 
 #include "platform/InputDeviceBase.h"
+#include "platform/headless/HeadlessInput.h"
 #include "platform/sdl2/ScanCodes.h"
 #include "platform/sdl2/SdlWindowAccess.h"
 
@@ -43,7 +45,8 @@ class SdlKeyboard : public BasicInputDevice {
 
   protected:
     uint32_t ReadObject(size_t object) override {
-        return sdl2::ScanCodeDown(Objects()[object].dataOffset) ? 0x80 : 0;
+        const uint32_t scanCode = Objects()[object].dataOffset;
+        return sdl2::ScanCodeDown(scanCode) || headless::IsKeyDown(scanCode) ? 0x80 : 0;
     }
 };
 
@@ -66,15 +69,19 @@ class SdlMouse : public BasicInputDevice {
         x_ += dx;
         y_ += dy;
         buttons_ = SDL_GetMouseState(nullptr, nullptr);
+        for (int b = 0; b < 3; ++b)
+            if (headless::IsMouseButtonDown(b))
+                buttons_ |= b == 0 ? SDL_BUTTON_LMASK : b == 1 ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
+        headless::ScriptedMotion(scriptX_, scriptY_, scriptWheel_);
     }
     uint32_t ReadObject(size_t object) override {
         switch (object) {
         case 0:
-            return static_cast<uint32_t>(x_);
+            return static_cast<uint32_t>(x_ + scriptX_);
         case 1:
-            return static_cast<uint32_t>(y_);
+            return static_cast<uint32_t>(y_ + scriptY_);
         case 2:
-            return static_cast<uint32_t>(g_wheelTotal);
+            return static_cast<uint32_t>(g_wheelTotal + scriptWheel_);
         case 3:
             return (buttons_ & SDL_BUTTON_LMASK) ? 0x80 : 0;
         case 4:
@@ -88,6 +95,7 @@ class SdlMouse : public BasicInputDevice {
 
   private:
     int32_t x_ = 0, y_ = 0;
+    int32_t scriptX_ = 0, scriptY_ = 0, scriptWheel_ = 0; // scripted movement, running totals
     uint32_t buttons_ = 0;
 };
 
@@ -330,6 +338,12 @@ class SdlInputDevices : public InputDevices {
     }
 
     bool GetCursorPos(WindowHandle window, int& x, int& y) override {
+        if (headless::MousePlaced()) {
+            // A script has placed the cursor (in client coordinates of the program's window).
+            x = headless::MouseX();
+            y = headless::MouseY();
+            return true;
+        }
         SDL_Window* w = window != nullptr ? SdlWindowOf(window) : nullptr;
         if (window != nullptr && w == nullptr) w = SDL_GetMouseFocus();
         if (window != nullptr && w == nullptr) w = SDL_GetKeyboardFocus();
@@ -363,9 +377,9 @@ class SdlInputDevices : public InputDevices {
         const Uint32 b = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseState(nullptr, nullptr)
                                                         : SDL_GetGlobalMouseState(nullptr, nullptr);
         uint32_t r = 0;
-        if (b & SDL_BUTTON_LMASK) r |= 1;
-        if (b & SDL_BUTTON_RMASK) r |= 2;
-        if (b & SDL_BUTTON_MMASK) r |= 4;
+        if ((b & SDL_BUTTON_LMASK) || headless::IsMouseButtonDown(0)) r |= 1;
+        if ((b & SDL_BUTTON_RMASK) || headless::IsMouseButtonDown(1)) r |= 2;
+        if ((b & SDL_BUTTON_MMASK) || headless::IsMouseButtonDown(2)) r |= 4;
         return r;
     }
 
