@@ -43,7 +43,7 @@ void DriveFrame(CLevel& level, GameFixture& fx, CPlayer* ship, int frame) {
 
 class BossLevel : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-// Each shipped boss level holds its boss and can be played through to the level-done event.
+// Each shipped level holds its boss and can be played through to the level-done event.
 TEST_P(BossLevel, HoldsItsBossAndEndsWithLevelDone) {
     const int number = GetParam().first;
     const int bossType = GetParam().second;
@@ -71,7 +71,8 @@ TEST_P(BossLevel, HoldsItsBossAndEndsWithLevelDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, BossLevel,
-                         ::testing::Values(std::make_pair(2, int(CUnit::TYPE_EBOSSEYE)),
+                         ::testing::Values(std::make_pair(1, int(CUnit::TYPE_EBOSS1HEAD)),
+                                           std::make_pair(2, int(CUnit::TYPE_EBOSSEYE)),
                                            std::make_pair(3, int(CUnit::TYPE_EBOSSHEART)),
                                            std::make_pair(4, int(CUnit::TYPE_EBRAIN))),
                          [](const auto& info) { return "Level" + std::to_string(info.param.first); });

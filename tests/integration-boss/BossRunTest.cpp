@@ -130,7 +130,7 @@ TEST_F(BossRun, GunPlatform) {
 
 TEST_F(BossRun, Eye) {
     UseShipped(2, 1);
-    ASSERT_EQ(Run(Script(0, 12000)), 0); // level with the eye, the bolts come straight back
+    ASSERT_EQ(Run(Script(0, 30000)), 0); // the station, then the eye: the bolts come straight back
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
@@ -149,13 +149,11 @@ TEST_F(BossRun, Brain) {
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
 
-// From the menu through four boss levels to the end screen. The first level is an arena with the
-// gun platform; levels 2 to 4 are the shipped ones.
+// From the menu through the four shipped levels and their bosses to the end screen.
 TEST_F(BossRun, MenuThroughFourBossesToTheEndScreen) {
-    WritePlatformArena(1);
-    for (int n = 2; n <= 4; ++n)
+    for (int n = 1; n <= 4; ++n)
         UseShipped(n, n);
-    ASSERT_EQ(Run(Script(500)), 0);
+    ASSERT_EQ(Run(Script(400)), 0);
     std::vector<std::string> story = Story();
     std::vector<std::string> expected = {"state=GSMenu", "state=GSGame",
                                          "level=1",      "event=LEVEL_DONE level=1",
