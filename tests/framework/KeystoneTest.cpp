@@ -407,3 +407,20 @@ TEST_F(KeystoneLoop, MessageInputReceivesTheWindowsKeyAndCharacterMessages) {
         sawChar |= e.type == KSE_INPUT_NOTICE && e.p1 == 2 && e.p3 == 'a';
     EXPECT_TRUE(sawChar);
 }
+
+// A click whose button-down and button-up messages come in one pump reaches the ticks once.
+TEST_F(KeystoneLoop, AClickWithinOnePumpIsSeenOnceByTheTicks) {
+    app.passLimit = 6;
+    int clicks = 0;
+    app.onPass = [](TestApp& a, int pass) {
+        if (pass != 2) return;
+        platform::Window& pw = platform::GetWindow();
+        pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, (20 << 16) | 10);
+        pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONUP, 0, (20 << 16) | 10);
+    };
+    app.onTick = [&](TestApp& a) {
+        if (a.GetInput() != nullptr && a.GetInput()->ReleasedKeyPressed(216)) ++clicks;
+    };
+    app.Run();
+    EXPECT_EQ(clicks, 1);
+}
