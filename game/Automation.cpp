@@ -263,7 +263,7 @@ void ScriptRunner::PostClose(CVantor& app) {
 bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!app.CapturePage(pixels, width, height)) {
+    if (!app.LastFrame(pixels, width, height)) {
         std::fprintf(stderr, "vantor: shot %s: no page has been drawn\n", file.c_str());
         return false;
     }

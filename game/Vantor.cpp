@@ -398,6 +398,27 @@ bool CVantor::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height
     return true;
 }
 
+void CVantor::DrawFrame(float dt) {
+    Keystone2d::DrawFrame(dt);
+    frameDrawn = true;
+}
+
+void CVantor::PresentFrame() {
+    // A script's shots show the frame as it is presented: taken here, while a full-screen page is
+    // still locked and before its buffers are swapped.
+    if (script != nullptr && frameDrawn) CapturePage(lastFrame, lastFrameWidth, lastFrameHeight);
+    frameDrawn = false;
+    Keystone2d::PresentFrame();
+}
+
+bool CVantor::LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) const {
+    if (lastFrame.empty()) return false;
+    pixels = lastFrame;
+    width = lastFrameWidth;
+    height = lastFrameHeight;
+    return true;
+}
+
 void CVantor::PageToClient(int& x, int& y) {
     GFXPage* page = GetPage();
     platform::WindowHandle handle = GetWindowHandle();

@@ -82,6 +82,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Automation: the script played at every pass, and the page as pixels (0x00RRGGBB).
     void SetScript(Vantor::ScriptRunner* runner) { script = runner; }
     bool CapturePage(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The page as the last frame left it (console overlay included), kept while a script runs.
+    bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) const;
     // Page coordinates to client coordinates of the window.
     void PageToClient(int& x, int& y);
     long PassCount() const { return passCount; }
@@ -107,6 +109,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
 
   protected:
     void OnPassStart() override;
+    void DrawFrame(float dt) override;
+    void PresentFrame() override;
     // Stores the bound virtual keys of the ten actions in the application registry.
     void StoreBindings();
     void LoadBindings();
@@ -117,4 +121,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     bool bindingsLoaded = false;
     long passCount = 0;
     Vantor::ScriptRunner* script = nullptr;
+    bool frameDrawn = false;
+    std::vector<uint32_t> lastFrame;
+    int lastFrameWidth = 0;
+    int lastFrameHeight = 0;
 };
