@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace platform {
@@ -22,11 +23,19 @@ namespace {
 int32_t g_wheelTotal = 0;
 bool g_wheelWatch = false;
 
+// Keys that went down since the keyboard's last poll (by DirectInput scan code). A key pressed and
+// released within one message pump is up again when the poll reads the keyboard state; it still
+// counts as down for that one poll, so the press is not lost.
+std::array<bool, 256> g_keysPressed{};
+
 int WheelWatch(void*, SDL_Event* event) {
     if (event->type == SDL_MOUSEWHEEL) {
         int y = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
         g_wheelTotal += y * WHEEL_DELTA;
+    } else if (event->type == SDL_KEYDOWN) {
+        const uint32_t scanCode = sdl2::ScanCodeFromSdl(event->key.keysym.scancode);
+        if (scanCode != 0 && scanCode < g_keysPressed.size()) g_keysPressed[scanCode] = true;
     }
     return 1;
 }
@@ -44,10 +53,18 @@ class SdlKeyboard : public BasicInputDevice {
     }
 
   protected:
+    void Refresh() override {
+        pressed_ = g_keysPressed;
+        g_keysPressed.fill(false);
+    }
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset;
-        return sdl2::ScanCodeDown(scanCode) || headless::IsKeyDown(scanCode) ? 0x80 : 0;
+        const bool down = sdl2::ScanCodeDown(scanCode) || (scanCode < pressed_.size() && pressed_[scanCode]);
+        return down || headless::IsKeyDown(scanCode) ? 0x80 : 0;
     }
+
+  private:
+    std::array<bool, 256> pressed_{}; // went down since the poll before this one
 };
 
 class SdlMouse : public BasicInputDevice {
