@@ -97,6 +97,33 @@ TEST_F(Application, StartAndExitTwiceSavesTheBindingsAndLeavesNoState) {
     Environment::Instance().RemoveService("Music");
 }
 
+TEST_F(Application, TSwitchesBetweenWallClockAndFrameTime) {
+    CVantor app;
+    ASSERT_TRUE(app.OnInit());
+    Strata::XBasicInput* in = app.GetInput();
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(app.UsesWallClock());
+    in->TaskRun(); // the first poll acquires the devices
+    auto press = [&](bool down) {
+        platform::headless::SetKey(20, down);
+        in->TaskRun();
+        app.FrameUpdate(0.01f);
+    };
+    press(true);
+    EXPECT_FALSE(app.UsesWallClock());
+    press(true); // still held: one press, one switch
+    EXPECT_FALSE(app.UsesWallClock());
+    press(false);
+    press(true);
+    EXPECT_TRUE(app.UsesWallClock());
+    press(false);
+    app.OnExit();
+    app.Shutdown();
+    if (platform::GetWindow().IsWindow(app.GetWindowHandle()))
+        platform::GetWindow().DestroyWindow(app.GetWindowHandle());
+    Environment::Instance().RemoveService("Music");
+}
+
 TEST_F(Application, DamagedBindingsFallBackToTheDefaults) {
     {
         std::ofstream out(folder + "/settings.ini", std::ios::binary);
