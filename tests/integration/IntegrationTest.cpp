@@ -121,6 +121,8 @@ TEST_F(Program, MenuCursorWrapsBothWays) {
     // Up on PLAY selects QUIT: choosing it ends the program before the shot.
     ASSERT_EQ(RunScript("tap Up\ntap Space\nwait 50\nshot late.png\n"), 0) << Errors();
     EXPECT_FALSE(fs::exists(work / "late.png"));
+    // Quitting from the menu ends through the framework's shutdown: the bindings are still saved.
+    EXPECT_EQ(ReadSettings(work / "settings.ini").count("Control.Fire"), 1u);
     // Up, up: CONTROLS.
     ASSERT_EQ(RunScript("tap Up\ntap Up\ntap Enter\nwait 3\n"), 0) << Errors();
     // Up, down: PLAY again (Escape leads back from the game, when the play state is there).
