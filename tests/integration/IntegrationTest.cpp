@@ -255,7 +255,10 @@ TEST_F(Program, StartWithoutPicturesFailsNothing) {
 }
 
 TEST_F(Program, Sdl2SmokeUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
+        const std::string probe = std::string("command -v ") + tool + " > /dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << tool << " is not installed";
+    }
     const std::string command = "cd " + Quote(work.string()) + " && bash " + Quote(VANTOR_SMOKE_SCRIPT) +
                                 " " + Quote((program / "Release" / "vantor").string()) + " > smoke.txt 2>&1";
     const int status = std::system(command.c_str());
