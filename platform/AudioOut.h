@@ -25,7 +25,7 @@
 
 namespace platform {
 
-struct AudioSpec {
+struct AudioFormat {
     int sampleRate = 44100;
     int channels = 2;        // 1 or 2, interleaved
     int bufferFrames = 1024; // frames per pull
@@ -47,7 +47,7 @@ class AudioStream {
     // Closing: once the destructor returns the pull function is never called again.
     virtual ~AudioStream() = default;
     // The format the pull function delivers (the backend converts to the device's own).
-    virtual const AudioSpec& Spec() const = 0;
+    virtual const AudioFormat& Format() const = 0;
     // Streams open paused; Start lets the backend pull, Pause stops pulling (output is silent).
     virtual void Start() = 0;
     virtual void Pause() = 0;
@@ -65,7 +65,7 @@ class AudioOut {
     virtual ~AudioOut() = default;
     // Opens a stream named `name` (a short plain word, e.g. "effects" or "music"). On failure
     // returns null and sets *result (and *error, when given) to the reason.
-    virtual std::unique_ptr<AudioStream> Open(const std::string& name, const AudioSpec& wanted,
+    virtual std::unique_ptr<AudioStream> Open(const std::string& name, const AudioFormat& wanted,
                                               AudioPullFn pull, void* user, AudioOpenResult* result = nullptr,
                                               std::string* error = nullptr) = 0;
 };

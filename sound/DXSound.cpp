@@ -92,13 +92,13 @@ bool DXSound::Initialize(Nuvo::IEnvironment* environment, int channelCount) {
         }
     };
 
-    platform::AudioSpec spec;
-    spec.sampleRate = OutputRate;
-    spec.channels = 2;
-    spec.bufferFrames = 1024;
+    platform::AudioFormat format;
+    format.sampleRate = OutputRate;
+    format.channels = 2;
+    format.bufferFrames = 1024;
     platform::AudioOpenResult result = platform::AudioOpenResult::Failed;
     std::string why;
-    stream = platform::GetAudioOut().Open("effects", spec, &DXSound::Pull, this, &result, &why);
+    stream = platform::GetAudioOut().Open("effects", format, &DXSound::Pull, this, &result, &why);
     switch (result) {
     case platform::AudioOpenResult::Ok:
         break;

@@ -25,13 +25,13 @@ class TunaraMusic final : public Strata::XMusic {
         Release();
         env_ = environment;
         logger_ = env_ ? dynamic_cast<Nuvo::IDebugService*>(env_->GetService("Logger")) : nullptr;
-        platform::AudioSpec spec;
-        spec.sampleRate = OutputRate;
-        spec.channels = 2;
-        spec.bufferFrames = 2048;
+        platform::AudioFormat format;
+        format.sampleRate = OutputRate;
+        format.channels = 2;
+        format.bufferFrames = 2048;
         platform::AudioOpenResult result = platform::AudioOpenResult::Failed;
         std::string why;
-        stream_ = platform::GetAudioOut().Open("music", spec, &TunaraMusic::Pull, this, &result, &why);
+        stream_ = platform::GetAudioOut().Open("music", format, &TunaraMusic::Pull, this, &result, &why);
         if (stream_) {
             stream_->Start();
             Log("tunara: playing through %s", stream_->Describe().c_str());

@@ -81,8 +81,8 @@ class WavWriter {
 
 class CaptureStream final : public AudioStream {
   public:
-    CaptureStream(const AudioSpec& spec, AudioPullFn pull, void* user, std::string path, bool realTime)
-        : spec_(spec), pull_(pull), user_(user), path_(std::move(path)), realTime_(realTime) {}
+    CaptureStream(const AudioFormat& format, AudioPullFn pull, void* user, std::string path, bool realTime)
+        : format_(format), pull_(pull), user_(user), path_(std::move(path)), realTime_(realTime) {}
 
     ~CaptureStream() override {
         quit_ = true;
@@ -91,9 +91,9 @@ class CaptureStream final : public AudioStream {
         if (virtual_) CatchUpWithVirtualTime();
     }
 
-    bool OpenFile() { return writer_.Open(path_, spec_.sampleRate, spec_.channels); }
+    bool OpenFile() { return writer_.Open(path_, format_.sampleRate, format_.channels); }
 
-    const AudioSpec& Spec() const override { return spec_; }
+    const AudioFormat& Format() const override { return format_; }
 
     void Start() override {
         started_ = true;
@@ -110,7 +110,7 @@ class CaptureStream final : public AudioStream {
         if (realTime_ || frames <= 0) return 0;
         int done = 0;
         while (done < frames) {
-            int n = std::min(frames - done, spec_.bufferFrames);
+            int n = std::min(frames - done, format_.bufferFrames);
             Pull(n);
             done += n;
         }
@@ -124,7 +124,7 @@ class CaptureStream final : public AudioStream {
     // plays nothing, and the file keeps the timeline).
     void Pull(int frames) {
         std::lock_guard<std::mutex> lock(pullMutex_);
-        block_.assign(static_cast<size_t>(frames) * spec_.channels, 0);
+        block_.assign(static_cast<size_t>(frames) * format_.channels, 0);
         if (started_) pull_(user_, block_.data(), frames);
         writer_.Append(block_.data(), block_.size());
     }
@@ -141,10 +141,10 @@ class CaptureStream final : public AudioStream {
             return;
         }
         using clock = std::chrono::steady_clock;
-        auto period = std::chrono::duration<double>(double(spec_.bufferFrames) / spec_.sampleRate);
+        auto period = std::chrono::duration<double>(double(format_.bufferFrames) / format_.sampleRate);
         auto next = clock::now();
         while (!quit_) {
-            Pull(spec_.bufferFrames);
+            Pull(format_.bufferFrames);
             next += std::chrono::duration_cast<clock::duration>(period);
             std::this_thread::sleep_until(next);
         }
@@ -152,15 +152,15 @@ class CaptureStream final : public AudioStream {
 
     void CatchUpWithVirtualTime() {
         double elapsed = VirtualTime() - virtualStart_;
-        uint64_t target = elapsed > 0 ? static_cast<uint64_t>(elapsed * spec_.sampleRate) : 0;
+        uint64_t target = elapsed > 0 ? static_cast<uint64_t>(elapsed * format_.sampleRate) : 0;
         while (framesWritten_ < target) {
-            int n = static_cast<int>(std::min<uint64_t>(target - framesWritten_, spec_.bufferFrames));
+            int n = static_cast<int>(std::min<uint64_t>(target - framesWritten_, format_.bufferFrames));
             Pull(n);
             framesWritten_ += static_cast<uint64_t>(n);
         }
     }
 
-    AudioSpec spec_;
+    AudioFormat format_;
     AudioPullFn pull_;
     void* user_;
     std::string path_;
@@ -190,7 +190,7 @@ class HeadlessAudioOut final : public AudioOut {
         busy_ = busy;
     }
 
-    std::unique_ptr<AudioStream> Open(const std::string& name, const AudioSpec& wanted, AudioPullFn pull,
+    std::unique_ptr<AudioStream> Open(const std::string& name, const AudioFormat& wanted, AudioPullFn pull,
                                       void* user, AudioOpenResult* result, std::string* error) override {
         auto fail = [&](AudioOpenResult why, const std::string& text) {
             if (result) *result = why;

@@ -28,8 +28,8 @@ AudioOpenResult Classify(const std::string& error) {
 
 class SdlAudioStream final : public AudioStream {
   public:
-    SdlAudioStream(const AudioSpec& spec, AudioPullFn pull, void* user)
-        : spec_(spec), pull_(pull), user_(user) {}
+    SdlAudioStream(const AudioFormat& format, AudioPullFn pull, void* user)
+        : format_(format), pull_(pull), user_(user) {}
 
     ~SdlAudioStream() override {
         // Closing waits for the callback thread, so no pull can run after this.
@@ -39,7 +39,7 @@ class SdlAudioStream final : public AudioStream {
 
     void SetDevice(SDL_AudioDeviceID device) { device_ = device; }
 
-    const AudioSpec& Spec() const override { return spec_; }
+    const AudioFormat& Format() const override { return format_; }
     void Start() override {
         SDL_PauseAudioDevice(device_, 0);
         started_ = true;
@@ -57,13 +57,13 @@ class SdlAudioStream final : public AudioStream {
 
     static void SDLCALL Callback(void* self, Uint8* stream, int bytes) {
         auto* s = static_cast<SdlAudioStream*>(self);
-        int frameBytes = s->spec_.channels * static_cast<int>(sizeof(int16_t));
+        int frameBytes = s->format_.channels * static_cast<int>(sizeof(int16_t));
         s->pull_(s->user_, reinterpret_cast<int16_t*>(stream), bytes / frameBytes);
     }
 
   private:
     SDL_AudioDeviceID device_ = 0;
-    AudioSpec spec_;
+    AudioFormat format_;
     AudioPullFn pull_;
     void* user_;
     bool started_ = false;
@@ -71,7 +71,7 @@ class SdlAudioStream final : public AudioStream {
 
 class SdlAudioOut final : public AudioOut {
   public:
-    std::unique_ptr<AudioStream> Open(const std::string& name, const AudioSpec& wanted, AudioPullFn pull,
+    std::unique_ptr<AudioStream> Open(const std::string& name, const AudioFormat& wanted, AudioPullFn pull,
                                       void* user, AudioOpenResult* result, std::string* error) override {
         (void)name;
         auto fail = [&](AudioOpenResult why, const std::string& text) {

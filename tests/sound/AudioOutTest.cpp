@@ -27,17 +27,17 @@ TEST(AudioOutTest, WithoutCaptureThereIsNoDevice) {
     Source src;
     platform::AudioOpenResult result = platform::AudioOpenResult::Ok;
     auto stream =
-        platform::GetHeadlessAudioOut().Open("effects", platform::AudioSpec{}, &Source::Pull, &src, &result);
+        platform::GetHeadlessAudioOut().Open("effects", platform::AudioFormat{}, &Source::Pull, &src, &result);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(result, platform::AudioOpenResult::NoDevice);
 
     platform::SetHeadlessAudioBusy(true);
     stream =
-        platform::GetHeadlessAudioOut().Open("effects", platform::AudioSpec{}, &Source::Pull, &src, &result);
+        platform::GetHeadlessAudioOut().Open("effects", platform::AudioFormat{}, &Source::Pull, &src, &result);
     EXPECT_EQ(result, platform::AudioOpenResult::Busy);
     platform::SetHeadlessAudioBusy(false);
 
-    platform::AudioSpec odd;
+    platform::AudioFormat odd;
     odd.channels = 5;
     platform::SetAudioCapture(soundtest::TempFolder("odd").string(), false);
     stream = platform::GetHeadlessAudioOut().Open("effects", odd, &Source::Pull, &src, &result);
@@ -49,8 +49,8 @@ TEST(AudioOutTest, TwoCaptureStreamsWriteTheirOwnFiles) {
     auto folder = soundtest::TempFolder("two");
     platform::SetAudioCapture(folder.string(), false);
     Source a{100}, b{-200};
-    auto first = platform::GetHeadlessAudioOut().Open("effects", platform::AudioSpec{}, &Source::Pull, &a);
-    auto second = platform::GetHeadlessAudioOut().Open("music", platform::AudioSpec{}, &Source::Pull, &b);
+    auto first = platform::GetHeadlessAudioOut().Open("effects", platform::AudioFormat{}, &Source::Pull, &a);
+    auto second = platform::GetHeadlessAudioOut().Open("music", platform::AudioFormat{}, &Source::Pull, &b);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     // A paused stream writes silence and does not pull.
@@ -86,7 +86,7 @@ TEST(AudioOutTest, PacedCaptureFollowsTheVirtualClock) {
     platform::SetVirtualStep(0.01);
     platform::SetAudioCapture(folder.string(), true);
     Source src{7};
-    auto stream = platform::GetHeadlessAudioOut().Open("effects", platform::AudioSpec{}, &Source::Pull, &src);
+    auto stream = platform::GetHeadlessAudioOut().Open("effects", platform::AudioFormat{}, &Source::Pull, &src);
     ASSERT_NE(stream, nullptr);
     stream->Start();
     EXPECT_EQ(stream->Pump(100), 0); // paced streams are not pumped by hand
