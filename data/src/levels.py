@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The four levels of Vantor, as a design script.
 
-Writes data/level1.txt .. data/level4.txt in the text form of tools/leveltool (build them with
-`leveltool build data/levelN.txt data/levelN.dat`, or run tools: `make levels` is not needed, see
-data/README.md). The text files are what the game's level tool and the editor round-trip; this
-script is how they were laid out: the walls are drawn as ceiling and floor profiles plus placed
+Writes data/level1.txt .. data/level4.txt in the text form of tools/leveltool; build each with
+`leveltool build data/levelN.txt data/levelN.dat`. The text files are the levels' reviewable
+source and round-trip through the level tool (the editor works on the .dat files); this script is
+how they were laid out: the walls are drawn as ceiling and floor profiles plus placed
 rocks, girders and gates, then every wall cell gets the tile of its set whose open sides match its
 empty neighbours (edges, outer and inner corners, ledges, pillars).
 
@@ -327,7 +327,7 @@ def level1():
         L.unit("CESwirl", 740 + 10 * i, y, group=3, pickup=2)
     L.unit("CEMissile", L.at(152, 5), L.floor_top(152) - 9, hp=3, e1=0)
     L.unit("CEMissile", L.at(158, 5), L.ceiling_bottom(158) + 9, hp=3, e1=1)
-    L.unit("CEBird", 860, 45)
+    L.unit("CEBird", 860, 45, e1=1)
     L.unit("CEArtillery", L.at(162, 6), L.floor_top(162) - 5, hp=12)
     L.checkpoint(1000)
     # Behind the second gate: the last stretch of the belt.
@@ -412,7 +412,7 @@ def level2():
     L.unit("CESatellite", 1210, 30, hp=10, e2=0, e3=20)
     L.unit("CETurret", L.at(200), L.floor_top(200) - 7, hp=4, e1=0)
     L.unit("CEBird", 1260, 35)
-    L.unit("CEBird", 1275, 55)
+    L.unit("CEBird", 1275, 55, e2=1)
     L.unit("CEArtillery", L.at(216, 6), L.floor_top(216) - 5, hp=15)
     L.checkpoint(1420)
     L.unit("CExtra", 1440, 45)
@@ -462,8 +462,8 @@ def level3():
     L.unit("CEnemy", 570, 45, group=2, pickup=1)
     L.unit("CEnemy", 580, 35, group=2, pickup=1)
     L.unit("CEnemy", 590, 55, group=2, pickup=1)
+    # A jaw snaps when the ship comes near: one at a time, so the other half of the way stays open.
     L.unit("CETooth", L.at(108, 21), L.floor_top(108) - 10, hp=100, e1=2)  # lower jaw
-    L.unit("CETooth", L.at(108, 21), L.ceiling_bottom(108) + 9, hp=100, e1=3)  # upper jaw
     L.unit("CEAmoeba", L.at(116, 6), L.floor_top(116) - 10, e1=2)
     L.checkpoint(720)
     L.unit("CEAmoeba", L.at(128, 1), 45, e1=4)  # a barrier, two seconds on, two off
@@ -482,7 +482,7 @@ def level3():
     L.unit("CESwirl", 1180, 25)
     L.unit("CESwirl", 1190, 65)
     L.unit("CETooth", L.at(196, 21), L.floor_top(196) - 10, hp=100, e1=2)
-    L.unit("CETooth", L.at(200, 21), L.ceiling_bottom(200) + 9, hp=100, e1=3)
+    L.unit("CETooth", L.at(204, 21), L.ceiling_bottom(204) + 9, hp=100, e1=3)
     L.unit("CEAmoeba", L.at(208, 6), L.floor_top(208) - 10, e1=2)
     L.unit("CEAmoeba", L.at(212, 6), L.ceiling_bottom(212) + 10, e1=3)
     L.unit("CEBird", 1330, 45)
@@ -528,11 +528,10 @@ def level4():
     for i, y in enumerate((30, 60, 30, 60)):
         L.unit("CEBorg", 20 + 12 * i, y, hp=2, group=1, pickup=2)
     L.unit("CETurret", L.at(34), L.floor_top(34) - 7, hp=4, e1=0)
-    L.unit("CETurret", L.at(42), L.ceiling_bottom(42) + 7, hp=4, e1=2)
-    L.unit("CEArtillery", L.at(46, 6), L.floor_top(46) - 5, hp=15)
-    L.unit("CESatellite", 180, 45, hp=10, e2=0, e3=20)
+    L.unit("CEArtillery", L.at(56, 6), L.floor_top(56) - 5, hp=15)
+    L.unit("CESatellite", 180, 55, hp=10, e2=1, e3=20)
     L.checkpoint(300)
-    L.unit("CEBird", 330, 45, e1=5, e2=2)  # lays a wall along its row
+    L.unit("CEBird", 340, 66, e1=5, e2=2)  # lays a wall along its row
     L.unit("CETurret", L.at(64), 49, hp=4, e1=0)  # on the shelf
     L.unit("CEMissile", L.at(76, 21), L.floor_top(76) - 6, hp=30, e1=2)
     L.unit("CEAmoeba", L.at(86, 1), 45, e1=4)
