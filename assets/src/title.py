@@ -1,8 +1,9 @@
 """Draws the first version of the title picture assets/title/title.xpm
 (160 x 100, opaque): a starfield with a distant planet, and the name as a
 logo in the lower band. The menu draws its scrolling text over rows 0 to 60
-and its items, centred, over rows 65 to 92, so the logo is kept dark enough
-for white text to stay readable over it.
+and its items, centred, over rows 65 to 92 with a highlight from x 50 to 109,
+so the logo flanks the items ("VAN" left, "TOR" right) and the centre keeps
+only faint stars for the white items to stay readable.
 
     python3 assets/src/title.py
 """
@@ -15,19 +16,30 @@ from pixel import Canvas, rng  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "title", "title.xpm")
 
-# the logo's letters as strokes in a 20 x 28 box: segments (x0, y0, x1, y1)
-# drawn with a square-ish pen, and boxes (x0, y0, x1, y1) with chamfered corners
-LW, LH, PEN = 20, 28, 5
+# The logo is split in two: "VAN" left of the menu, "TOR" right of it, tall
+# condensed letters beside the three items. The centre band where the menu
+# draws its items and highlight (x 45 to 115, y 63 to 94) keeps only faint
+# stars, so the white items stay readable.
+# Letters are strokes in an LW x LH box: segments (x0, y0, x1, y1) drawn with
+# a square-ish pen.
+LW, LH, PEN, GAP = 12, 28, 4, 2
+CALM = (43, 61, 117, 99)  # x0, y0, x1, y1 (inclusive): no bright pixel here
+L, M, Rt = 1.5, 5.5, 10.5  # left, middle and right stroke centres
 LETTERS = {
-    "V": {"seg": [(2, 0, 9.5, 27), (17, 0, 9.5, 27)]},
-    "A": {"seg": [(2, 5, 2, 27), (17, 5, 17, 27), (2, 2, 17, 2), (2, 15, 17, 15), (2, 5, 5, 2), (17, 5, 14, 2)]},
-    "N": {"seg": [(2, 0, 2, 27), (17, 0, 17, 27), (2, 1, 17, 26)]},
-    "T": {"seg": [(0, 2, 19, 2), (9.5, 2, 9.5, 27)]},
-    "O": {"seg": [(2, 5, 2, 22), (17, 5, 17, 22), (5, 2, 14, 2), (5, 25, 14, 25),
-                  (2, 5, 5, 2), (14, 2, 17, 5), (2, 22, 5, 25), (17, 22, 14, 25)]},
-    "R": {"seg": [(2, 0, 2, 27), (2, 2, 13, 2), (2, 14, 13, 14), (17, 6, 17, 10),
-                  (13, 2, 17, 6), (17, 10, 13, 14), (9, 14, 17, 26)]},
+    "V": {"seg": [(L, 0, L, 13), (Rt, 0, Rt, 13), (L, 13, M, 26), (Rt, 13, M, 26)]},
+    "A": {"seg": [(L, 5, L, 27), (Rt, 5, Rt, 27), (4.5, 1.5, 7.5, 1.5), (L, 5, 4.5, 1.5), (Rt, 5, 7.5, 1.5),
+                  (L, 15.5, Rt, 15.5)]},
+    "N": {"seg": [(L, 0, L, 27), (Rt, 0, Rt, 27), (L, 2, Rt, 25)]},
+    "T": {"seg": [(0, 1.5, 11, 1.5), (M, 1.5, M, 27)]},
+    "O": {"seg": [(L, 5, L, 22), (Rt, 5, Rt, 22), (4.5, 1.5, 7.5, 1.5), (4.5, 25.5, 7.5, 25.5),
+                  (L, 5, 4.5, 1.5), (7.5, 1.5, Rt, 5), (L, 22, 4.5, 25.5), (Rt, 22, 7.5, 25.5)]},
+    "R": {"seg": [(L, 0, L, 27), (L, 1.5, 7, 1.5), (L, 13.5, 7, 13.5), (Rt, 5, Rt, 10),
+                  (7, 1.5, Rt, 5), (Rt, 10, 7, 13.5), (7, 13.5, Rt, 17), (Rt, 17, Rt, 27)]},
 }
+
+
+def in_calm(x, y):
+    return CALM[0] <= x <= CALM[2] and CALM[1] <= y <= CALM[3]
 
 
 def on_stroke(x, y, segs):
@@ -46,9 +58,13 @@ def stars(c):
     for k in range(150):
         x, y = int(r() * c.w), int(r() * c.h)
         b = r()
-        c.set(x, y, "w" if b > 0.93 else "e" if b > 0.8 else "g" if b > 0.55 else "h" if b > 0.3 else "s")
+        if in_calm(x, y):
+            # behind the menu items: faint stars only
+            c.set(x, y, "s" if b > 0.6 else "d")
+        else:
+            c.set(x, y, "w" if b > 0.93 else "e" if b > 0.8 else "g" if b > 0.55 else "h" if b > 0.3 else "s")
     # a few brighter stars with a glint
-    for x, y in ((23, 8), (131, 52), (71, 30), (148, 93), (9, 71)):
+    for x, y in ((23, 8), (131, 52), (71, 30), (52, 47)):
         c.set(x, y, "w")
         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
             c.set(x + dx, y + dy, "g")
@@ -74,30 +90,37 @@ def planet(c):
                 c.set(x, y, "V")
 
 
-def logo(c, top):
-    word = "VANTOR"
-    gap = 5
-    total = len(word) * LW + (len(word) - 1) * gap
-    x0 = (c.w - total) // 2
-    mask = Canvas(c.w, c.h, fill=".")
+def letter_mask(word, x0, top, mask):
     for i, ch in enumerate(word):
         segs = LETTERS[ch]["seg"]
         for yy in range(LH):
             for xx in range(LW):
                 if on_stroke(xx, yy, segs):
-                    mask.px[top + yy][x0 + i * (LW + gap) + xx] = "#"
-    h = LH
-    # dark metal letters: a vertical gradient, lit top edges, a dark outline
+                    mask.px[top + yy][x0 + i * (LW + GAP) + xx] = "#"
+
+
+def logo(c, top):
+    half = 3 * LW + 2 * GAP
+    left = (CALM[0] + 2 - half) // 2
+    right = c.w - left - half
+    # no stars inside or between the letters
+    for x0 in (left, right):
+        c.rect(x0 - 1, top - 1, x0 + half, top + LH, "k")
+    mask = Canvas(c.w, c.h, fill=".")
+    letter_mask("VAN", left, top, mask)
+    letter_mask("TOR", right, top, mask)
+    # blue metal letters: a bright upper half with a glint line across, a deep
+    # blue lower half, lit top and left edges, a black outline
     for y in range(c.h):
         for x in range(c.w):
             if mask.get(x, y) != "#":
                 continue
-            t = (y - top) / h
-            col = "b" if t < 0.45 else "B" if t < 0.52 else "B" if t < 0.85 else "d"
+            t = (y - top) / (LH - 1)
+            col = "b" if t < 0.42 else "c" if t < 0.49 else "B" if t < 0.88 else "d"
             if mask.get(x, y - 1) != "#":
-                col = "c" if t < 0.5 else "b"
+                col = "e" if t < 0.5 else "b"
             elif mask.get(x - 1, y) != "#":
-                col = "b" if t < 0.5 else "s"
+                col = "c" if t < 0.5 else "b"
             c.set(x, y, col)
     for y in range(c.h):
         for x in range(c.w):
@@ -105,17 +128,18 @@ def logo(c, top):
                 continue
             if any(mask.get(x + dx, y + dy) == "#" for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
                 c.set(x, y, "k")
-    # a thin horizon line under the logo
-    for x in range(6, c.w - 6):
-        if c.get(x, top + h + 2) in ("k", "n", "s", "h", "g", "e", "w"):
-            c.set(x, top + h + 2, "B" if 20 < x < c.w - 20 else "d")
+    # a horizon line under both halves, fading out under the menu
+    line = top + LH + 2
+    for x in range(2, c.w - 2):
+        under = left <= x < left + half or right <= x < right + half
+        c.set(x, line, "b" if under else "B" if not in_calm(x, line) else "d")
 
 
 def main():
     c = Canvas(160, 100, fill="k")
     stars(c)
     planet(c)
-    logo(c, 64)
+    logo(c, 65)
     c.write_xpm(OUT, transparent=False)
 
 
