@@ -3,49 +3,33 @@
 
 #include "game/Level.h"
 #include "game/Unit.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace fs = std::filesystem;
+using namespace ProgramRun;
 
 namespace {
 
-class BossRun : public ::testing::Test {
+class BossRun : public ProgramFixture {
   protected:
-    fs::path dir;
-
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("vantor_bossrun_" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Release");
-        fs::create_directories(dir / "data");
-        fs::copy_file(VANTOR_BINARY, dir / "Release" / "vantor");
-        fs::permissions(dir / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
-        for (const char* sub : {"images", "sounds"}) {
-            const fs::path from = fs::path(VANTOR_PROGRAM_DIR) / sub;
-            if (fs::exists(from)) fs::create_directory_symlink(from, dir / sub);
-        }
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        root = TestFolder("vantor_bossrun_");
+        BuildProgram(root, root, {"images", "sounds"});
+        fs::create_directories(program / "data");
     }
 
     // The shipped level `from` as level `to` of this program folder.
     void UseShipped(int from, int to) {
         fs::copy_file(fs::path(VANTOR_PROGRAM_DIR) / "data" / ("level" + std::to_string(from) + ".dat"),
-                      dir / "data" / ("level" + std::to_string(to) + ".dat"),
+                      program / "data" / ("level" + std::to_string(to) + ".dat"),
                       fs::copy_options::overwrite_existing);
     }
 
@@ -64,7 +48,8 @@ class BossRun : public ::testing::Test {
         base->hp = 30;
         base->Init();
         level.pendingUnits.push_back(base);
-        ASSERT_TRUE(level.SaveLevelFile((dir / "data" / ("level" + std::to_string(n) + ".dat")).string()));
+        ASSERT_TRUE(
+            level.SaveLevelFile((program / "data" / ("level" + std::to_string(n) + ".dat")).string()));
     }
 
     // P from the menu, Shift and fire held; then `sweeps` rounds of the ship flying up to the top,
@@ -78,33 +63,15 @@ class BossRun : public ::testing::Test {
         return s.str();
     }
 
-    int Run(const std::string& script) {
-        std::ofstream(dir / "play.txt") << script;
-        const std::string command = "cd '" + dir.string() +
-                                    "' && ./Release/vantor --headless --script play.txt --trace trace.txt "
-                                    ">run.log 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The trace without the frame numbers, in order.
-    std::vector<std::string> Trace() {
-        std::vector<std::string> lines;
-        std::ifstream in(dir / "trace.txt");
-        for (std::string line; std::getline(in, line);) {
-            const size_t space = line.find(' ');
-            lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-        }
-        return lines;
-    }
-
     // The lines that are not score events.
     std::vector<std::string> Story() {
         std::vector<std::string> out;
-        for (const std::string& l : Trace())
+        for (const TraceLine& t : Trace()) {
+            const std::string& l = t.what;
             if (l.rfind("event=SCORE", 0) != 0 && l.rfind("event=WEAPON_UP", 0) != 0 &&
                 l.rfind("event=SPEED_UP", 0) != 0 && l.rfind("event=CHECKPOINT", 0) != 0)
                 out.push_back(l);
+        }
         return out;
     }
 };
@@ -122,7 +89,7 @@ std::string Join(const std::vector<std::string>& lines) {
 // is done.
 TEST_F(BossRun, GunPlatform) {
     WritePlatformArena(1);
-    ASSERT_EQ(Run(Script(150)), 0);
+    ASSERT_EQ(RunScript(Script(150)), 0);
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
     EXPECT_EQ(std::count(story.begin(), story.end(), "event=PLAYER_DIED"), 0);
@@ -130,21 +97,21 @@ TEST_F(BossRun, GunPlatform) {
 
 TEST_F(BossRun, Eye) {
     UseShipped(2, 1);
-    ASSERT_EQ(Run(Script(0, 30000)), 0); // the station, then the eye: the bolts come straight back
+    ASSERT_EQ(RunScript(Script(0, 30000)), 0); // the station, then the eye: the bolts come straight back
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
 
 TEST_F(BossRun, Heart) {
     UseShipped(3, 1);
-    ASSERT_EQ(Run(Script(300)), 0); // 80 segments of ten hits each take a while without aiming
+    ASSERT_EQ(RunScript(Script(300)), 0); // 80 segments of ten hits each take a while without aiming
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
 
 TEST_F(BossRun, Brain) {
     UseShipped(4, 1);
-    ASSERT_EQ(Run(Script(100)), 0);
+    ASSERT_EQ(RunScript(Script(100)), 0);
     std::vector<std::string> story = Story();
     EXPECT_NE(std::find(story.begin(), story.end(), "event=LEVEL_DONE level=1"), story.end()) << Join(story);
 }
@@ -153,7 +120,7 @@ TEST_F(BossRun, Brain) {
 TEST_F(BossRun, MenuThroughFourBossesToTheEndScreen) {
     for (int n = 1; n <= 4; ++n)
         UseShipped(n, n);
-    ASSERT_EQ(Run(Script(400)), 0);
+    ASSERT_EQ(RunScript(Script(400)), 0);
     std::vector<std::string> story = Story();
     std::vector<std::string> expected = {"state=GSMenu", "state=GSGame",
                                          "level=1",      "event=LEVEL_DONE level=1",

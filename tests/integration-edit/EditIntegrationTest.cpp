@@ -5,40 +5,20 @@
 #include "framework/ProgramPath.h"
 #include "game/Level.h"
 #include "game/Unit.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace ProgramRun;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // A screenshot as 0xRRGGBB pixels; empty when the file is not a readable PNG.
 struct Picture {
@@ -73,54 +53,21 @@ Picture ReadPng(const fs::path& p) {
     return pic;
 }
 
-class EditorRun : public ::testing::Test {
+class EditorRun : public ProgramFixture {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vantor_edit_it_XXXXXX";
-        root = ::mkdtemp(tmpl);
-        program = root / "prog";
-        work = root / "work";
-        fs::create_directories(program / "Release");
-        fs::create_directories(work);
-        fs::copy_file(VANTOR_BINARY, program / "Release" / "vantor");
-        fs::permissions(program / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
-        for (const char* name : {"images", "sounds", "tunara.so"}) {
-            const fs::path source = fs::path(VANTOR_PROGRAM_DIR) / name;
-            if (fs::exists(source)) fs::create_symlink(source, program / name);
-        }
+        root = TestFolder("vantor_edit_it_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds", "tunara.so"});
         // The editor writes into the data folder: the test's own copy.
         fs::copy(fs::path(VANTOR_PROGRAM_DIR) / "data", program / "data", fs::copy_options::recursive);
-        Nuvo::SetProgramExecutablePath((program / "Release" / "vantor").string());
+        Nuvo::SetProgramExecutablePath(Binary().string());
     }
     void TearDown() override {
         Nuvo::SetProgramExecutablePath("");
-        fs::remove_all(root);
+        ProgramFixture::TearDown();
     }
 
     fs::path LevelFile(int n) const { return program / "data" / ("level" + std::to_string(n) + ".dat"); }
-
-    // Runs a headless script in the working folder; the exit status.
-    int RunScript(const std::string& script) {
-        WriteFile(work / "s.txt", script);
-        const std::string command = "cd " + Quote(work.string()) + " && " +
-                                    Quote((program / "Release" / "vantor").string()) +
-                                    " --headless --script s.txt --trace t.txt > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::vector<std::string> TraceStates() {
-        std::vector<std::string> states;
-        std::istringstream in(ReadFile(work / "t.txt"));
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t at = line.find(" state=");
-            if (at != std::string::npos) states.push_back(line.substr(at + 7));
-        }
-        return states;
-    }
-    std::string Errors() { return ReadFile(work / "err.txt"); }
-
-    fs::path root, program, work;
 };
 
 // From the menu into the editor (E), ready in tile mode at level 1.

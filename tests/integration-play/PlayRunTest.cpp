@@ -4,83 +4,30 @@
 
 #include "game/Level.h"
 #include "game/Unit.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
+using namespace ProgramRun;
 
 namespace {
 
-struct TraceLine {
-    long frame = -1;
-    std::string what; // the text after "frame=N "
-};
-
-class PlayRun : public ::testing::Test {
+class PlayRun : public ProgramFixture {
   protected:
-    fs::path dir;
-
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantor_playrun_" + std::to_string(::getpid()) + "_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Release");
-        fs::create_directories(dir / "data");
-        fs::copy_file(VANTOR_BINARY, dir / "Release" / "vantor");
-        fs::permissions(dir / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
-        for (const char* sub : {"images", "sounds"}) {
-            const fs::path from = fs::path(VANTOR_PROGRAM_DIR) / sub;
-            if (fs::exists(from)) fs::create_directory_symlink(from, dir / sub);
-        }
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        root = TestFolder("vantor_playrun_");
+        BuildProgram(root, root, {"images", "sounds"});
+        fs::create_directories(program / "data");
     }
 
-    // Plays a script; returns the exit status.
-    int Run(const std::string& script) {
-        std::ofstream(dir / "play.txt") << script;
-        const std::string command = "cd '" + dir.string() +
-                                    "' && ./Release/vantor --headless --script play.txt --trace trace.txt "
-                                    ">run.log 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::vector<TraceLine> Trace() {
-        std::vector<TraceLine> lines;
-        std::ifstream in(dir / "trace.txt");
-        for (std::string line; std::getline(in, line);) {
-            TraceLine t;
-            const size_t space = line.find(' ');
-            if (line.rfind("frame=", 0) == 0 && space != std::string::npos) {
-                t.frame = std::stol(line.substr(6, space - 6));
-                t.what = line.substr(space + 1);
-            } else {
-                t.what = line;
-            }
-            lines.push_back(t);
-        }
-        return lines;
-    }
-
-    std::string Bytes(const std::string& file) {
-        std::ifstream in(dir / file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Bytes(const std::string& file) { return ReadFile(work / file); }
 
     // Writes data/level<n>.dat: an open corridor of `length` cells, with `fill` called to add
     // walls and units.
@@ -88,7 +35,8 @@ class PlayRun : public ::testing::Test {
         CLevel level;
         level.Create(length, CLevel::kRows);
         fill(level);
-        ASSERT_TRUE(level.SaveLevelFile((dir / "data" / ("level" + std::to_string(n) + ".dat")).string()));
+        ASSERT_TRUE(
+            level.SaveLevelFile((program / "data" / ("level" + std::to_string(n) + ".dat")).string()));
     }
 
     static void AddUnit(CLevel& level, int type, int startX, float x, float y, uint32_t flags = 0) {
@@ -144,7 +92,7 @@ TEST_F(PlayRun, StartFromTheMenuFireAndScore) {
         for (int i = 0; i < 6; ++i)
             AddUnit(level, CUnit::TYPE_ENEMY, 10 + 8 * i, 160, 45);
     });
-    ASSERT_EQ(Run("wait 20\ntap P\nwait 10\ndown RControl\nwait 600\nup RControl\nwait 5\n"), 0);
+    ASSERT_EQ(RunScript("wait 20\ntap P\nwait 10\ndown RControl\nwait 600\nup RControl\nwait 5\n"), 0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
     const long start = FrameOf(trace, "state=GSGame");
@@ -167,8 +115,8 @@ TEST_F(PlayRun, StartFromTheMenuFireAndScore) {
 TEST_F(PlayRun, TheShippedFirstLevelPlays) {
     const fs::path shipped = fs::path(VANTOR_PROGRAM_DIR) / "data" / "level1.dat";
     if (!fs::exists(shipped)) GTEST_SKIP() << "no data/level1.dat";
-    fs::copy_file(shipped, dir / "data" / "level1.dat");
-    ASSERT_EQ(Run("wait 20\ntap P\ndown RControl\nwait 1000\n"), 0);
+    fs::copy_file(shipped, program / "data" / "level1.dat");
+    ASSERT_EQ(RunScript("wait 20\ntap P\ndown RControl\nwait 1000\n"), 0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
     EXPECT_GT(FrameOf(trace, "state=GSGame"), 0);
@@ -181,8 +129,8 @@ TEST_F(PlayRun, FlyIntoTheFloorDieAndRespawnWithSpace) {
     // Down into the floor with Space held from before the death (a player who fires with Space):
     // the held key must not restart the ship at once. Wait well past the death; a new Space press
     // respawns; then fly level for a while.
-    ASSERT_EQ(Run("tap P\nwait 10\ndown Space\ndown Down\nwait 300\nup Down\nwait 300\nshot dead.png\n"
-                  "up Space\nwait 5\ntap Space\nwait 300\nshot alive.png\n"),
+    ASSERT_EQ(RunScript("tap P\nwait 10\ndown Space\ndown Down\nwait 300\nup Down\nwait 300\nshot dead.png\n"
+                        "up Space\nwait 5\ntap Space\nwait 300\nshot alive.png\n"),
               0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
@@ -202,7 +150,8 @@ TEST_F(PlayRun, PauseStopsTheWorld) {
         for (int y = 0; y < CLevel::kRows; ++y)
             level.SetTile(12, y, 2);
     });
-    ASSERT_EQ(Run("tap P\nwait 50\ntap P\nwait 5\nshot a.png\nwait 1000\nshot b.png\ntap P\nwait 600\n"), 0);
+    ASSERT_EQ(
+        RunScript("tap P\nwait 50\ntap P\nwait 5\nshot a.png\nwait 1000\nshot b.png\ntap P\nwait 600\n"), 0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
     EXPECT_EQ(Bytes("a.png"), Bytes("b.png"));
@@ -214,7 +163,7 @@ TEST_F(PlayRun, PauseStopsTheWorld) {
 
 TEST_F(PlayRun, EscapeReturnsToTheMenuAndPStartsAFreshGame) {
     WriteLevel(1, 100, [](CLevel&) {});
-    ASSERT_EQ(Run("wait 5\ntap P\nwait 50\ntap N\nwait 10\ntap Escape\nwait 20\ntap P\nwait 20\n"), 0);
+    ASSERT_EQ(RunScript("wait 5\ntap P\nwait 50\ntap N\nwait 10\ntap Escape\nwait 20\ntap P\nwait 20\n"), 0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
     const long game = FrameOf(trace, "state=GSGame");
@@ -233,7 +182,7 @@ TEST_F(PlayRun, FourLevelsThenTheEndScreen) {
     // seconds after it is gone.
     for (int n = 1; n <= 4; ++n)
         WriteLevel(n, 100, [](CLevel& level) { AddUnit(level, CUnit::TYPE_ENEMY, 5, 160, 10, CUnit::Boss); });
-    ASSERT_EQ(Run("tap P\nwait 4000\n"), 0);
+    ASSERT_EQ(RunScript("tap P\nwait 4000\n"), 0);
     const auto trace = Trace();
     SCOPED_TRACE(Dump(trace));
     long last = FrameOf(trace, "level=1");
@@ -256,7 +205,8 @@ TEST_F(PlayRun, FourLevelsThenTheEndScreen) {
 TEST_F(PlayRun, KeysTypedIntoTheConsoleAreNoGameKeys) {
     WriteLevel(1, 100, [](CLevel&) {});
     ASSERT_EQ(
-        Run("tap P\nwait 20\ntap F11\nwait 5\ntap N\nwait 5\ntap P\nwait 5\ntap Escape\nwait 5\ntap F11\n"
+        RunScript(
+            "tap P\nwait 20\ntap F11\nwait 5\ntap N\nwait 5\ntap P\nwait 5\ntap Escape\nwait 5\ntap F11\n"
             "wait 20\ntap N\nwait 20\n"),
         0);
     const auto trace = Trace();

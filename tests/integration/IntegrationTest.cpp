@@ -1,109 +1,26 @@
 // The program as a whole: each test builds a program folder of its own (a copy of the binary in
 // "Release/" beside links to the generated images, sounds and music module) and a working folder,
 // runs the binary with a script and checks the trace, the files it wrote and its exit status.
-#include <gtest/gtest.h>
+#include "tests/support/ProgramRun.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace ProgramRun;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// "key=value" lines of a settings file.
-std::map<std::string, std::string> ReadSettings(const fs::path& p) {
-    std::map<std::string, std::string> values;
-    std::istringstream in(ReadFile(p));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-// Width and height of a PNG file, 0 x 0 when it is none.
-std::pair<int, int> PngSize(const fs::path& p) {
-    const std::string b = ReadFile(p);
-    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
-        return {0, 0};
-    auto be32 = [&](size_t o) {
-        return (static_cast<uint8_t>(b[o]) << 24) | (static_cast<uint8_t>(b[o + 1]) << 16) |
-               (static_cast<uint8_t>(b[o + 2]) << 8) | static_cast<uint8_t>(b[o + 3]);
-    };
-    return {be32(16), be32(20)};
-}
-
-class Program : public ::testing::Test {
+class Program : public ProgramFixture {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vantor_it_XXXXXX";
-        root = ::mkdtemp(tmpl);
-        program = root / "prog";
-        work = root / "work";
-        fs::create_directories(program / "Release");
-        fs::create_directories(work);
-        fs::copy_file(VANTOR_BINARY, program / "Release" / "vantor");
-        fs::permissions(program / "Release" / "vantor", fs::perms::owner_all, fs::perm_options::add);
-        for (const char* name : {"images", "sounds", "data", "tunara.so"}) {
-            const fs::path source = fs::path(VANTOR_PROGRAM_DIR) / name;
-            if (fs::exists(source)) fs::create_symlink(source, program / name);
-        }
+        root = TestFolder("vantor_it_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds", "data", "tunara.so"});
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    // Runs the program in the working folder; the exit status, -1 when it did not exit normally.
-    int Run(const std::string& arguments) {
-        const std::string command = "cd " + Quote(work.string()) + " && " +
-                                    Quote((program / "Release" / "vantor").string()) + " " + arguments +
-                                    " > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // Runs a headless script with a trace.
-    int RunScript(const std::string& script) {
-        WriteFile(work / "s.txt", script);
-        return Run("--headless --script s.txt --trace t.txt");
-    }
-    std::vector<std::string> TraceStates() {
-        std::vector<std::string> states;
-        std::istringstream in(ReadFile(work / "t.txt"));
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t at = line.find(" state=");
-            if (at != std::string::npos) states.push_back(line.substr(at + 7));
-        }
-        return states;
-    }
-    std::string Errors() { return ReadFile(work / "err.txt"); }
-
-    fs::path root, program, work;
 };
 
 } // namespace
@@ -260,9 +177,8 @@ TEST_F(Program, Sdl2SmokeUnderXvfb) {
         if (std::system(probe.c_str()) != 0) GTEST_SKIP() << tool << " is not installed";
     }
     const std::string command = "cd " + Quote(work.string()) + " && bash " + Quote(VANTOR_SMOKE_SCRIPT) +
-                                " " + Quote((program / "Release" / "vantor").string()) + " > smoke.txt 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(work / "smoke.txt");
+                                " " + Quote(Binary().string()) + " > smoke.txt 2>&1";
+    EXPECT_EQ(ExitStatus(command), 0) << ReadFile(work / "smoke.txt");
     EXPECT_EQ(PngSize(work / "sdl2.png"), std::make_pair(160, 100));
     EXPECT_GT(fs::file_size(work / "screen.png"), 0u);
     EXPECT_TRUE(fs::exists(work / "settings.ini"));
