@@ -11,6 +11,7 @@
 #include "platform/headless/HeadlessWindowControl.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -155,7 +156,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         c.line = lineNumber;
         if (word == "wait") {
             long n = 0;
-            if (!ParseInt(rest, n) || n < 0)
+            if (!ParseInt(rest, n) || n < 0 || n > INT_MAX)
                 return fail("wait needs a number of passes, not \"" + rest + "\"");
             c.kind = ScriptCommand::Wait;
             c.a = static_cast<int>(n);

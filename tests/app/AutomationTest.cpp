@@ -61,9 +61,9 @@ TEST(Scripts, ParseEveryCommand) {
 }
 
 TEST(Scripts, BadLinesNameFileAndLine) {
-    const char* bad[] = {"wait",         "wait x",   "wait -2", "tap",         "tap Nope",
-                         "down 300",     "down 220", "mouse 1", "mouse 1 2 3", "mouse a b",
-                         "click middle", "text",     "shot",    "quit now",    "fly 3"};
+    const char* bad[] = {
+        "wait",    "wait x",      "wait -2",   "wait 3000000000", "tap",  "tap Nope", "down 300", "down 220",
+        "mouse 1", "mouse 1 2 3", "mouse a b", "click middle",    "text", "shot",     "quit now", "fly 3"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> c;
         std::string error;
