@@ -117,13 +117,7 @@ void CGSEdit::OpenLevel(int number) {
     level.ClearUnits();
     selected = nullptr;
     level.LoadLevel(levelNumber);
-    SortPending();
-}
-
-void CGSEdit::SortPending() {
-    level.pendingUnits.sort([](const CUnit* a, const CUnit* b) {
-        return static_cast<uint32_t>(a->startX) < static_cast<uint32_t>(b->startX);
-    });
+    level.SortPending();
 }
 
 void CGSEdit::Reinit(CUnit* unit) {
@@ -300,7 +294,7 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
             if (in.Pressed(KEY_LEFT)) {
                 if (in.ctrl) DuplicateSelected();
                 StepField(selected->startX, -1);
-                SortPending();
+                level.SortPending();
             }
         } else {
             level.scrollX -= kScrollSpeed * dt;
@@ -314,7 +308,7 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
             if (in.Pressed(KEY_RIGHT)) {
                 if (in.ctrl) DuplicateSelected();
                 StepField(selected->startX, 1);
-                SortPending();
+                level.SortPending();
             }
         } else {
             level.scrollX += kScrollSpeed * dt;

@@ -70,8 +70,6 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     void DuplicateSelected();
     // The first pending unit whose box (at its start position) contains the world point, or null.
     CUnit* UnitAt(int worldX, int worldY) const;
-    // Orders `pendingUnits` by start position (unsigned, stable), as the level file loader does.
-    void SortPending();
     // Saves the level under `levelNumber`; on failure the status line says so for a while.
     bool Save();
     // Chooses the unit type to place and makes its preview.

@@ -74,10 +74,11 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     static std::string LevelPath(int number);
     static bool IsEnemyKind(const CUnit* u);
 
+    // Orders `pendingUnits` by start position (compared unsigned, stable for equal values).
+    void SortPending();
+
   private:
     bool ownsUnits = true;
 
-    void SortPending();
-    void KillUnit(CUnit* b);
     void DropPickup(CUnit* b);
 };
