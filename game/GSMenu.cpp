@@ -9,11 +9,6 @@ using namespace Nuvo;
 using namespace Nuvo::Gamebase;
 
 namespace {
-// The highlight bar: components 15, 15, 15 of a 5-5-5 page, the same grey on every other
-// depth (a 5-6-5 full-screen page would turn the raw components purple).
-uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page) {
-    return page.GetDepth() == 15 ? page.PackColor(15, 15, 15, 0) : page.MapColor(0xFF7B7B7B);
-}
 RegisterState<CGSMenu> registerMenu("GSMenu");
 
 const char* const kItems[3] = {"PLAY", "CONTROLS", "QUIT"};
@@ -137,7 +132,7 @@ void CGSMenu::Render(Graphic::GFXPage& page) {
         page.SetClip(0, 0, page.GetWidth() - 1, page.GetHeight() - 1);
 
         const int top = cursor * kItemStep + kItemTop;
-        page.Box(50, top, 109, top + 7, HighlightColour(page));
+        page.Box(50, top, 109, top + 7, CVantor::HighlightColour(page));
         for (int i = 0; i < 3; ++i) {
             const int x = (page.GetWidth() - font.GetTextWidth(kItems[i])) / 2;
             font.PutString(&page, x, kItemTop + i * kItemStep, kItems[i]);

@@ -12,11 +12,6 @@ using namespace Nuvo;
 using namespace Nuvo::Gamebase;
 
 namespace {
-// The highlight bar: components 15, 15, 15 of a 5-5-5 page, the same grey on every other
-// depth (a 5-6-5 full-screen page would turn the raw components purple).
-uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page) {
-    return page.GetDepth() == 15 ? page.PackColor(15, 15, 15, 0) : page.MapColor(0xFF7B7B7B);
-}
 RegisterState<CGSOptions> registerOptions("GSOptions");
 constexpr int kVisibleRows = 9;
 } // namespace
@@ -108,7 +103,7 @@ void CGSOptions::Render(Graphic::GFXPage& page) {
     CVantor* app = CVantor::Get();
     if (app == nullptr) return;
     const int top = (cursor - firstVisible) * 10 + 5;
-    page.Box(20, top, 139, top + 7, HighlightColour(page));
+    page.Box(20, top, 139, top + 7, CVantor::HighlightColour(page));
     for (int i = 0; i < kItemCount; ++i) {
         std::string text = items[i];
         for (char& c : text)

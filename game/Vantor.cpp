@@ -289,6 +289,10 @@ std::string CVantor::DataPath(const std::string& relative) {
     return ::MakePath(relative);
 }
 
+uint32_t CVantor::HighlightColour(const GFXPage& page) {
+    return page.GetDepth() == 15 ? page.PackColor(15, 15, 15, 0) : page.MapColor(0xFF7B7B7B);
+}
+
 void CVantor::PlayMusicFile(const std::string& relative) {
     if (music == nullptr) return;
     music->LoadMusic(DataPath(relative).c_str());

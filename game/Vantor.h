@@ -78,6 +78,9 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     static std::string DataPath(const std::string& relative);
     // Loads a track (see DataPath) into the current music service and plays it looping.
     void PlayMusicFile(const std::string& relative);
+    // The colour of the menu and options highlight bar: components 15, 15, 15 of a 5-5-5 page,
+    // the same grey on every other depth (a 5-6-5 page would turn the raw components purple).
+    static uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page);
 
     // Automation: the script played at every pass, and the page as pixels (0x00RRGGBB).
     void SetScript(Vantor::ScriptRunner* runner) { script = runner; }
