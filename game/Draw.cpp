@@ -9,7 +9,11 @@ using Nuvo::Graphic::GFXPage;
 using Nuvo::Graphic::Image;
 
 void CUnit::Draw(CLevel* level, GFXPage* page) {
-    Image* image = GameData().Section(sprite);
+    DrawSection(level, page, sprite);
+}
+
+void CUnit::DrawSection(const CLevel* level, GFXPage* page, int section) const {
+    Image* image = GameData().Section(section);
     if (!image || !page || image->GetWidth() == 0) return;
     int scroll = level ? static_cast<int>(level->scrollX) : 0;
     int px = static_cast<int>(x) - scroll - image->GetWidth() / 2;

@@ -1,11 +1,8 @@
 #include "game/EBrain.h"
 
-#include "Common/Grafik/GFXPage.h"
-#include "Common/Grafik/Image.h"
 #include "game/BossApproach.h"
 #include "game/ESatellite.h"
 #include "game/Explosion.h"
-#include "game/GameData.h"
 #include "game/Level.h"
 
 #include <cmath>
@@ -49,15 +46,7 @@ void CEBrain::Init() {
 }
 
 void CEBrain::Draw(CLevel* level, Nuvo::Graphic::GFXPage* page) {
-    if (!exposed) {
-        Nuvo::Graphic::Image* shell = GameData().Section(kSpriteShell);
-        if (shell && page && shell->GetWidth() != 0) {
-            int scroll = level ? static_cast<int>(level->scrollX) : 0;
-            int px = static_cast<int>(x) - scroll - shell->GetWidth() / 2;
-            int py = static_cast<int>(y) - shell->GetHeight() / 2;
-            shell->PutImage(page, px, py, Nuvo::Graphic::PUT_AUTO);
-        }
-    }
+    if (!exposed) DrawSection(level, page, kSpriteShell);
     CUnit::Draw(level, page);
 }
 

@@ -104,6 +104,8 @@ class CUnit {
 
     // Sets `remove` once the unit has left the screen to the left.
     void LeaveScreenTest(const CLevel* level);
+    // Draws sprite section `section` centred on the unit.
+    void DrawSection(const CLevel* level, Nuvo::Graphic::GFXPage* page, int section) const;
 };
 
 // The unit factory: a new unit of the given type id, or null for ids that make none.
