@@ -92,11 +92,14 @@ void CEBossHeart::OnSpawn(CLevel*) {
     hitBox = {0, 3, 61, 50};
 }
 
+bool CEBossHeart::HasWorms() const {
+    for (const CEWorm* worm : worms)
+        if (worm) return true;
+    return false;
+}
+
 void CEBossHeart::Launch(CLevel* level) {
-    bool any = false;
-    for (CEWorm* worm : worms)
-        any = any || worm;
-    if (!any) return; // nothing left to send (the heart is about to go)
+    if (!HasWorms()) return; // nothing left to send (the heart is about to go)
 
     int slot;
     do {
@@ -133,8 +136,5 @@ void CEBossHeart::OnChildRemoved(CUnit* child) {
     for (CEWorm*& worm : worms)
         if (worm == child) worm = nullptr;
     activeWorm = nullptr;
-    bool any = false;
-    for (CEWorm* worm : worms)
-        any = any || worm;
-    if (!any) remove = true;
+    if (!HasWorms()) remove = true;
 }

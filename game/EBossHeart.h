@@ -29,4 +29,6 @@ class CEBossHeart : public CUnit {
 
   private:
     void Launch(CLevel* level);
+    // True while a slot still holds a worm.
+    bool HasWorms() const;
 };
