@@ -237,11 +237,7 @@ bool Font::LoadFNT(const char* filename, int depth, uint32_t transparentColor) {
     }
     ReadFNT(file, depth);
     file.Close();
-    for (auto& [code, glyph] : glyphs)
-        if (glyph.image) {
-            glyph.image->SetTransparentColor(transparentColor);
-            glyph.image->Compress(true);
-        }
+    SetTransparentColorAll(transparentColor);
     yOffset = 0;
     fixedPitch = false;
     return true;
