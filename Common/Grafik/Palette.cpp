@@ -48,40 +48,29 @@ void Palette::Clear() {
     count = 0;
 }
 
-uint8_t Palette::Red(int index) const {
+// One channel (0 red, 1 green, 2 blue) of an entry; a missing palette or a bad index logs and gives 0.
+uint8_t Palette::Channel(int index, int channel, const char* name) const {
     if (!entries) {
-        GfxLog("Fehler: Palette.GetRed Keine Palette da.");
+        GfxLog("Fehler: Palette.Get%s Keine Palette da.", name);
         return 0;
     }
     if (index < 0 || index >= count) {
-        GfxLog("Palette::Red Index out of bounds (%d > %d)", index, count);
+        GfxLog("Palette::%s Index out of bounds (%d > %d)", name, index, count);
         return 0;
     }
-    return entries[index * 3];
+    return entries[index * 3 + channel];
+}
+
+uint8_t Palette::Red(int index) const {
+    return Channel(index, 0, "Red");
 }
 
 uint8_t Palette::Green(int index) const {
-    if (!entries) {
-        GfxLog("Fehler: Palette.GetGreen Keine Palette da.");
-        return 0;
-    }
-    if (index < 0 || index >= count) {
-        GfxLog("Palette::Green Index out of bounds (%d > %d)", index, count);
-        return 0;
-    }
-    return entries[index * 3 + 1];
+    return Channel(index, 1, "Green");
 }
 
 uint8_t Palette::Blue(int index) const {
-    if (!entries) {
-        GfxLog("Fehler: Palette.GetBlue Keine Palette da.");
-        return 0;
-    }
-    if (index < 0 || index >= count) {
-        GfxLog("Palette::Blue Index out of bounds (%d > %d)", index, count);
-        return 0;
-    }
-    return entries[index * 3 + 2];
+    return Channel(index, 2, "Blue");
 }
 
 bool Palette::SetColor(int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -155,9 +144,10 @@ bool Palette::Load(const char* filename) {
     return true;
 }
 
-bool Palette::LoadAt(IO::IIOStream& stream) {
+// Reads the 256 entries of a palette body; a stream that cannot be read logs `failure`.
+bool Palette::ReadBody(IO::IIOStream& stream, const char* failure) {
     if (!stream.IsOpen()) {
-        GfxLog("Fehler: Palette.LoadAt Could'nt load Palette.");
+        GfxLog("%s", failure);
         return false;
     }
     // Read into a scratch block first so a short file leaves zeros, never stale or foreign bytes.
@@ -166,6 +156,10 @@ bool Palette::LoadAt(IO::IIOStream& stream) {
     Resize(256);
     std::memcpy(entries, body, 768);
     return true;
+}
+
+bool Palette::LoadAt(IO::IIOStream& stream) {
+    return ReadBody(stream, "Fehler: Palette.LoadAt Could'nt load Palette.");
 }
 
 bool Palette::LoadPAL(const char* filename) {
@@ -180,15 +174,7 @@ bool Palette::LoadPAL(const char* filename) {
 }
 
 bool Palette::LoadPALAt(IO::IIOStream& stream) {
-    if (!stream.IsOpen()) {
-        GfxLog("Fehler: Palette.LoadPALAt Could'nt load Palette.");
-        return false;
-    }
-    uint8_t body[768] = {};
-    stream.Read(body, 768);
-    Resize(256);
-    std::memcpy(entries, body, 768);
-    return true;
+    return ReadBody(stream, "Fehler: Palette.LoadPALAt Could'nt load Palette.");
 }
 
 bool Palette::Save(const char* filename) const {

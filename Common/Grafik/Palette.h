@@ -43,6 +43,9 @@ class Palette {
     bool SaveAt(IO::IIOStream& stream) const;
 
   private:
+    uint8_t Channel(int index, int channel, const char* name) const;
+    bool ReadBody(IO::IIOStream& stream, const char* failure);
+
     uint8_t* entries = nullptr;
     int32_t count = 0;
 };
