@@ -68,7 +68,9 @@ WaveError ReadWave(WaveSource& source, WaveFormat& format, std::shared_ptr<Sound
         return Fail(WaveError::NotWaveFmt, detail, WaveErrorText(WaveError::NotWaveFmt));
 
     uint8_t len[4];
-    if (!ReadExact(source, len, 4) || U32(len) != 16) {
+    if (!ReadExact(source, len, 4))
+        return Fail(WaveError::FormatLength, detail, "file ends before the format chunk");
+    if (U32(len) != 16) {
         char text[96];
         std::snprintf(text, sizeof text, "format chunk is %u bytes long, not 16", U32(len));
         return Fail(WaveError::FormatLength, detail, text);
@@ -85,7 +87,9 @@ WaveError ReadWave(WaveSource& source, WaveFormat& format, std::shared_ptr<Sound
     f.byteRate = f.sampleRate * f.blockAlign;
 
     uint8_t data[8];
-    if (!ReadExact(source, data, 8) || std::memcmp(data, "data", 4) != 0) {
+    if (!ReadExact(source, data, 8))
+        return Fail(WaveError::NoDataChunk, detail, "file ends before the data chunk");
+    if (std::memcmp(data, "data", 4) != 0) {
         char text[96];
         std::snprintf(text, sizeof text, "chunk \"%.4s\" where the data chunk should be",
                       reinterpret_cast<char*>(data));

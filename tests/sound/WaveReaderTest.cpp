@@ -122,6 +122,29 @@ TEST(WaveReaderTest, RefusesWhatItCannotPlay) {
     }
 }
 
+TEST(WaveReaderTest, FilesCutInsideTheHeadersSayWhere) {
+    const std::vector<uint8_t> good = MakeWav(WavLayout{}, Pcm16(std::vector<int16_t>(8, 100)));
+    struct Case {
+        size_t cut;
+        WaveError expected;
+        const char* detail;
+    } cases[] = {
+        {16, WaveError::FormatLength, "file ends before the format chunk"},
+        {18, WaveError::FormatLength, "file ends before the format chunk"},
+        {36, WaveError::NoDataChunk, "file ends before the data chunk"},
+        {40, WaveError::NoDataChunk, "file ends before the data chunk"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> part(good.begin(), good.begin() + static_cast<long>(c.cut));
+        MemoryWaveSource source(part.data(), part.size());
+        WaveFormat format;
+        std::shared_ptr<SoundBuffer> buffer;
+        std::string detail;
+        EXPECT_EQ(ReadWave(source, format, buffer, &detail), c.expected) << "cut at " << c.cut;
+        EXPECT_EQ(detail, c.detail) << "cut at " << c.cut;
+    }
+}
+
 TEST(WaveReaderTest, ServiceLoadsFromFilesAndReportsRefusals) {
     platform::SelectBackend(platform::Backend::Headless);
     platform::SetHeadlessAudioBusy(false);
