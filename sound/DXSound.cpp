@@ -232,9 +232,9 @@ bool DXSound::PlayChannel(int id, int channel, int startPosition, int volume, in
         Error("DXSound::PlayChannel SetFrequency failed (%x)", InvalidParam);
     if (pan < -100 || pan > 100 || !mixer.SetPan(channel, pan * 100))
         Error("DXSound::PlayChannel SetPan failed (%x)", InvalidParam);
-    // The table index is clamped: a negative or oversized volume must not read outside the table.
-    int index = std::clamp(GetTypeVolume(sound.type) * std::clamp(ch.volume, 0, 100) / 100, 0, 100);
-    if (!mixer.SetVolume(channel, volumeTable[index]))
+    // A negative or oversized volume is clamped so that it never reads outside the table.
+    int attenuation = VolumeToAttenuation(GetTypeVolume(sound.type) * std::clamp(ch.volume, 0, 100) / 100);
+    if (!mixer.SetVolume(channel, attenuation))
         Error("DXSound::PlayChannel SetVolume failed (%x)", InvalidParam);
     if (!mixer.Play(channel, loop)) Error("DXSound::PlayChannel Play failed (%x)", InvalidParam);
     return true;
