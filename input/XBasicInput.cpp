@@ -378,31 +378,25 @@ int XBasicInput::LookupVKey(int code) const {
     return it != keyToVKey.end() ? it->second : 0;
 }
 
-bool XBasicInput::KeyPressed(int code) {
+bool XBasicInput::AnyVKeyOfCode(int code, bool (XBasicInput::*query)(int)) {
     if (!initialized || code < 0 || code >= KEY_CODE_COUNT) return false;
     auto range = extraKeyToVKey.equal_range(code);
     for (auto it = range.first; it != range.second; ++it)
-        if (VKeyPressed(it->second)) return true;
+        if ((this->*query)(it->second)) return true;
     auto it = keyToVKey.find(code);
-    return it != keyToVKey.end() && VKeyPressed(it->second);
+    return it != keyToVKey.end() && (this->*query)(it->second);
+}
+
+bool XBasicInput::KeyPressed(int code) {
+    return AnyVKeyOfCode(code, &XBasicInput::VKeyPressed);
 }
 
 bool XBasicInput::KeyReleased(int code) {
-    if (!initialized || code < 0 || code >= KEY_CODE_COUNT) return false;
-    auto range = extraKeyToVKey.equal_range(code);
-    for (auto it = range.first; it != range.second; ++it)
-        if (VKeyReleased(it->second)) return true;
-    auto it = keyToVKey.find(code);
-    return it != keyToVKey.end() && VKeyReleased(it->second);
+    return AnyVKeyOfCode(code, &XBasicInput::VKeyReleased);
 }
 
 bool XBasicInput::ReleasedKeyPressed(int code) {
-    if (!initialized || code < 0 || code >= KEY_CODE_COUNT) return false;
-    auto range = extraKeyToVKey.equal_range(code);
-    for (auto it = range.first; it != range.second; ++it)
-        if (ReleasedVKeyPressed(it->second)) return true;
-    auto it = keyToVKey.find(code);
-    return it != keyToVKey.end() && ReleasedVKeyPressed(it->second);
+    return AnyVKeyOfCode(code, &XBasicInput::ReleasedVKeyPressed);
 }
 
 int XBasicInput::MapKeyToVKey(int code) {

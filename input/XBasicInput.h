@@ -198,6 +198,9 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     int32_t Modifiers();
     // The virtual key a key code maps to, without reporting (0 when none).
     int LookupVKey(int code) const;
+    // Asks `query` of every virtual key of a key code (the extra ones first); true at the first
+    // that answers true.
+    bool AnyVKeyOfCode(int code, bool (XBasicInput::*query)(int));
     bool ValidVKey(int vkey, const char* operation);
     // The system tick count into `now`, and the per-poll event flags cleared. While the input
     // window's messages have not reached the service (no activation message seen yet), `active`
