@@ -6,6 +6,20 @@
 
 namespace Nuvo {
 
+namespace {
+GlobalEvent MakeEvent(int32_t id, const std::string& text, intptr_t p1, intptr_t p2, intptr_t p3,
+                      intptr_t p4) {
+    GlobalEvent event;
+    event.id = id;
+    event.text = text;
+    event.p1 = p1;
+    event.p2 = p2;
+    event.p3 = p3;
+    event.p4 = p4;
+    return event;
+}
+} // namespace
+
 EventQueue& EventQueue::Instance() {
     static EventQueue queue;
     return queue;
@@ -88,13 +102,7 @@ void EventQueue::RemoveListener(IGlobalEventListener* listener) {
 void EventQueue::Post(const std::string& name, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4) {
     int32_t id = GetEventId(name);
     if (id < 0) return;
-    GlobalEvent event;
-    event.id = id;
-    event.p1 = p1;
-    event.p2 = p2;
-    event.p3 = p3;
-    event.p4 = p4;
-    Queue(event);
+    Queue(MakeEvent(id, std::string(), p1, p2, p3, p4));
 }
 
 void EventQueue::Post(const std::string& name, const std::string& text, intptr_t p1, intptr_t p2, intptr_t p3,
@@ -105,14 +113,7 @@ void EventQueue::Post(const std::string& name, const std::string& text, intptr_t
                     static_cast<int>(names.size()));
         return;
     }
-    GlobalEvent event;
-    event.id = id;
-    event.p1 = p1;
-    event.p2 = p2;
-    event.p3 = p3;
-    event.p4 = p4;
-    event.text = text;
-    Queue(event);
+    Queue(MakeEvent(id, text, p1, p2, p3, p4));
 }
 
 void EventQueue::Post(const std::string& name, const GlobalEvent& event) {
@@ -142,14 +143,7 @@ void EventQueue::Send(const std::string& name, const std::string& text, intptr_t
                       intptr_t p4) {
     int32_t id = GetEventId(name);
     if (id < 0) return;
-    GlobalEvent event;
-    event.id = id;
-    event.p1 = p1;
-    event.p2 = p2;
-    event.p3 = p3;
-    event.p4 = p4;
-    event.text = text;
-    Send(event);
+    Send(MakeEvent(id, text, p1, p2, p3, p4));
 }
 
 void EventQueue::Send(const GlobalEvent& event) {
