@@ -14,13 +14,6 @@ bool g_ctrlPending = false;
 bool g_ctrlWasDown = false;
 } // namespace
 
-bool CWinInput::CtrlPending() {
-    return g_ctrlPending;
-}
-bool CWinInput::CtrlWasDown() {
-    return g_ctrlWasDown;
-}
-
 CWinInput::CWinInput() {
     initialized = 0;
     active = 1;

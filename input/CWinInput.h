@@ -19,10 +19,6 @@ class CWinInput : public XBasicInput {
     platform::LResult WindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
                                  platform::LParam lParam) override;
 
-    // The AltGr handling's process-wide flags (one input service exists at a time).
-    static bool CtrlPending();
-    static bool CtrlWasDown();
-
   private:
     int AddControl(int device, int code, const std::string& name);
 

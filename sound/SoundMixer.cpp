@@ -12,11 +12,6 @@ void SoundMixer::SetVoiceCount(int count) {
     voices_.resize(static_cast<size_t>(std::max(0, count)));
 }
 
-int SoundMixer::VoiceCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(voices_.size());
-}
-
 SoundMixer::Voice* SoundMixer::Get(int voice) {
     if (voice < 0 || voice >= static_cast<int>(voices_.size())) return nullptr;
     return &voices_[static_cast<size_t>(voice)];
@@ -40,12 +35,6 @@ void SoundMixer::Assign(int voice, std::shared_ptr<const SoundBuffer> buffer) {
             v->buffer = std::move(buffer);
         }
     }
-}
-
-bool SoundMixer::HasBuffer(int voice) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Voice* v = Get(voice);
-    return v && v->buffer;
 }
 
 bool SoundMixer::SetPosition(int voice, uint32_t byteOffset) {

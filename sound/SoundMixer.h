@@ -43,12 +43,10 @@ class SoundMixer {
     int OutputRate() const { return outputRate_; }
     // Sets the number of voices; voices beyond the new count are dropped.
     void SetVoiceCount(int count);
-    int VoiceCount() const;
 
     // Puts a duplicate of `buffer` on the voice: stopped, at position 0, full volume, centred, at
     // the buffer's own rate. A null buffer empties the voice.
     void Assign(int voice, std::shared_ptr<const SoundBuffer> buffer);
-    bool HasBuffer(int voice) const;
     // Setters fail (false, nothing changed) for an empty voice or a value outside the range.
     bool SetPosition(int voice, uint32_t byteOffset);
     bool SetFrequency(int voice, uint32_t hz); // 0 = the buffer's own rate
