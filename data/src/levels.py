@@ -308,7 +308,9 @@ def level1():
     L.checkpoint(300)
     # Ground guns before and after the first gate.
     L.unit("CETurret", L.at(74), L.floor_top(74) - 7, hp=4, e1=0)
-    L.unit("CETurret", L.at(80), L.ceiling_bottom(80) + 7, hp=4, e1=2)
+    # The ceiling gun stands behind the gate: a ship carving its way through is not caught
+    # between two guns at point-blank range.
+    L.unit("CETurret", L.at(93), L.ceiling_bottom(93) + 7, hp=4, e1=2)
     L.unit("CEnemy", 400, 40, group=2, pickup=1)
     L.unit("CEnemy", 410, 52, group=2, pickup=1)
     L.unit("CEnemy", 420, 40, group=2, pickup=1)
@@ -489,8 +491,11 @@ def level3():
     L.unit("CEAmoeba", L.at(230, 1), 45, e1=4)
     L.checkpoint(1480)
     L.unit("CExtra", 1500, 45)
-    L.unit("CESwirl", 1540, 30, group=4, pickup=1)
-    L.unit("CESwirl", 1550, 60, group=4, pickup=1)
+    L.unit("CESwirl", 1540, 30, group=4, pickup=2)
+    L.unit("CESwirl", 1550, 60, group=4, pickup=2)
+    # The heart takes 800 hits: the last save spot comes after the weapon pickup, so a restart
+    # at the heart keeps it.
+    L.checkpoint(1580)
     L.unit("CEBossHeart", 1640, 58, hp=100)
     return L, "living tissue", [
         "Flesh walls (tiles 64-91, extras 92-95), teeth, amoebas, membranes of blocks (31);",
