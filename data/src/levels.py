@@ -493,8 +493,8 @@ def level3():
     L.unit("CExtra", 1500, 45)
     L.unit("CESwirl", 1540, 30, group=4, pickup=2)
     L.unit("CESwirl", 1550, 60, group=4, pickup=2)
-    # The heart takes 800 hits: the last save spot comes after the weapon pickup, so a restart
-    # at the heart keeps it.
+    # The heart takes 800 hits: the last save spot comes after the swirls, so a weapon pickup
+    # taken by then is kept on a restart, which starts right before the heart.
     L.checkpoint(1580)
     L.unit("CEBossHeart", 1640, 58, hp=100)
     return L, "living tissue", [
