@@ -74,8 +74,9 @@ TEST(LevelTool, DumpThenBuildGivesTheSameBytes) {
 
 TEST(LevelTool, BuildReportsBadLines) {
     const char* bad[] = {
-        "map 3 1\n1 2\n", // short row
-        "map 2 2\n1 2\n", // missing row
+        "map 3 1\n1 2\n",     // short row
+        "map 2 2\n1 2\n",     // missing row
+        "map 2 1\n1*2 3*2\n", // long row
         "unit CNothing 0 0 0 1 0 0 0 0 0 0 0\n",
         "unit CEnemy 0 0 0 1 0 0 0 0 0 0\n", // 11 values
         "unit CEnemy 0 x 0 1 0 0 0 0 0 0 0\n",

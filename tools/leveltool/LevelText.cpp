@@ -230,8 +230,8 @@ bool Build(const std::string& text, std::vector<uint8_t>& file, std::string& err
             std::string ws, hs, extra;
             int64_t w, h;
             uint32_t reserved = 0;
+            // The size test divides first: 4 * w * h itself may not fit in 64 bits.
             if (!(words >> ws >> hs) || !ParseInt(ws, 0, INT32_MAX, w) || !ParseInt(hs, 0, INT32_MAX, h) ||
-                12 + 4 * w * h > static_cast<int64_t>(UINT32_MAX) ||
                 (h > 0 && w > (static_cast<int64_t>(UINT32_MAX) - 12) / 4 / h))
                 return fail("map needs a width and a height that fit a level file");
             if (words >> extra) {
@@ -263,6 +263,10 @@ bool Build(const std::string& text, std::vector<uint8_t>& file, std::string& err
                     if (!ParseInt(cell.substr(0, star), INT32_MIN, INT32_MAX, v) ||
                         (star != std::string::npos && !ParseInt(cell.substr(star + 1), 1, w, n)))
                         return fail("bad cell '" + cell + "'");
+                    // Nothing beyond the row's width is written, however many cells the line holds.
+                    if (count + n > w)
+                        return fail("row " + std::to_string(y) + " has more than " + std::to_string(w) +
+                                    " cells");
                     for (int64_t i = 0; i < n; ++i)
                         PutU32(file, static_cast<uint32_t>(static_cast<int32_t>(v)));
                     count += n;
