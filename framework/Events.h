@@ -15,6 +15,16 @@
 
 namespace Nuvo {
 
+namespace detail {
+// Membership and removal on the small listener and handler lists below.
+template <class V, class X> bool Contains(const V& v, const X& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+template <class V, class X> void Erase(V& v, const X& x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+} // namespace detail
+
 template <class T> class EventListener {
   public:
     virtual ~EventListener() = default;
@@ -45,13 +55,13 @@ template <class T> class EventProducer {
     virtual ~EventProducer() = default;
 
     virtual void AddListener(Listener* l) {
-        if (!l || Contains(listeners, l)) {
+        if (!l || detail::Contains(listeners, l)) {
             // Re-adding one that waits for removal cancels the removal.
-            if (l && depth > 0) Erase(pendingRemoves, l);
+            if (l && depth > 0) detail::Erase(pendingRemoves, l);
             return;
         }
         if (depth > 0) {
-            if (!Contains(pendingAdds, l)) pendingAdds.push_back(l);
+            if (!detail::Contains(pendingAdds, l)) pendingAdds.push_back(l);
             changed = 1;
         } else {
             listeners.push_back(l);
@@ -59,16 +69,16 @@ template <class T> class EventProducer {
     }
 
     virtual void RemoveListener(Listener* l) {
-        if (depth > 0 && Contains(pendingAdds, l)) {
-            Erase(pendingAdds, l);
+        if (depth > 0 && detail::Contains(pendingAdds, l)) {
+            detail::Erase(pendingAdds, l);
             return;
         }
-        if (!Contains(listeners, l)) return;
+        if (!detail::Contains(listeners, l)) return;
         if (depth > 0) {
-            if (!Contains(pendingRemoves, l)) pendingRemoves.push_back(l);
+            if (!detail::Contains(pendingRemoves, l)) pendingRemoves.push_back(l);
             changed = 1;
         } else {
-            Erase(listeners, l);
+            detail::Erase(listeners, l);
         }
     }
 
@@ -76,7 +86,7 @@ template <class T> class EventProducer {
         if (depth > 0) {
             pendingAdds.clear();
             for (Listener* l : listeners)
-                if (!Contains(pendingRemoves, l)) pendingRemoves.push_back(l);
+                if (!detail::Contains(pendingRemoves, l)) pendingRemoves.push_back(l);
             changed = 1;
             stop = 1;
         } else {
@@ -88,7 +98,7 @@ template <class T> class EventProducer {
     virtual void Post(const T& event) {
         std::vector<Listener*> snapshot = listeners;
         for (Listener* l : snapshot)
-            if (!Contains(pendingRemoves, l)) l->OnEvent(event);
+            if (!detail::Contains(pendingRemoves, l)) l->OnEvent(event);
     }
 
     // Delivers at once; true when any listener returned true (all are still called).
@@ -99,7 +109,7 @@ template <class T> class EventProducer {
         for (size_t i = 0; i < listeners.size(); ++i) {
             if (stop) break;
             Listener* l = listeners[i];
-            if (Contains(pendingRemoves, l)) continue;
+            if (detail::Contains(pendingRemoves, l)) continue;
             if (l->HandleEvent(event)) any = true;
         }
         --depth;
@@ -115,7 +125,7 @@ template <class T> class EventProducer {
         ++depth;
         for (size_t i = 0; i < listeners.size(); ++i) {
             Listener* l = listeners[i];
-            if (Contains(pendingRemoves, l)) continue;
+            if (detail::Contains(pendingRemoves, l)) continue;
             l->ProcessQueue();
         }
         --depth;
@@ -126,7 +136,7 @@ template <class T> class EventProducer {
     }
 
     size_t ListenerCount() const { return listeners.size(); }
-    bool HasListener(const Listener* l) const { return Contains(listeners, const_cast<Listener*>(l)); }
+    bool HasListener(const Listener* l) const { return detail::Contains(listeners, const_cast<Listener*>(l)); }
 
   protected:
     std::vector<Listener*> listeners;
@@ -137,18 +147,12 @@ template <class T> class EventProducer {
     int depth = 0;
 
   private:
-    template <class V, class X> static bool Contains(const V& v, const X& x) {
-        return std::find(v.begin(), v.end(), x) != v.end();
-    }
-    template <class V, class X> static void Erase(V& v, const X& x) {
-        v.erase(std::remove(v.begin(), v.end(), x), v.end());
-    }
     void ApplyChanges() {
         if (!changed) return;
         for (Listener* l : pendingRemoves)
-            Erase(listeners, l);
+            detail::Erase(listeners, l);
         for (Listener* l : pendingAdds)
-            if (!Contains(listeners, l)) listeners.push_back(l);
+            if (!detail::Contains(listeners, l)) listeners.push_back(l);
         pendingAdds.clear();
         pendingRemoves.clear();
         changed = 0;
@@ -188,12 +192,12 @@ template <class T> class EventHandler : public IEventHandler<T> {
     void AddHandler(void* user, Callback callback) override {
         Handler h{user, callback};
         if (!callback) return;
-        if (Contains(handlers, h)) {
-            if (depth > 0) Erase(pendingRemoves, h);
+        if (detail::Contains(handlers, h)) {
+            if (depth > 0) detail::Erase(pendingRemoves, h);
             return;
         }
         if (depth > 0) {
-            if (!Contains(pendingAdds, h)) pendingAdds.push_back(h);
+            if (!detail::Contains(pendingAdds, h)) pendingAdds.push_back(h);
             changed = 1;
         } else {
             handlers.push_back(h);
@@ -202,16 +206,16 @@ template <class T> class EventHandler : public IEventHandler<T> {
 
     void RemoveHandler(void* user, Callback callback) override {
         Handler h{user, callback};
-        if (depth > 0 && Contains(pendingAdds, h)) {
-            Erase(pendingAdds, h);
+        if (depth > 0 && detail::Contains(pendingAdds, h)) {
+            detail::Erase(pendingAdds, h);
             return;
         }
-        if (!Contains(handlers, h)) return;
+        if (!detail::Contains(handlers, h)) return;
         if (depth > 0) {
-            if (!Contains(pendingRemoves, h)) pendingRemoves.push_back(h);
+            if (!detail::Contains(pendingRemoves, h)) pendingRemoves.push_back(h);
             changed = 1;
         } else {
-            Erase(handlers, h);
+            detail::Erase(handlers, h);
         }
     }
 
@@ -219,7 +223,7 @@ template <class T> class EventHandler : public IEventHandler<T> {
         if (depth > 0) {
             pendingAdds.clear();
             for (const Handler& h : handlers)
-                if (!Contains(pendingRemoves, h)) pendingRemoves.push_back(h);
+                if (!detail::Contains(pendingRemoves, h)) pendingRemoves.push_back(h);
             changed = 1;
             stop = 1;
         } else {
@@ -260,12 +264,6 @@ template <class T> class EventHandler : public IEventHandler<T> {
     int depth = 0;
 
   private:
-    template <class V, class X> static bool Contains(const V& v, const X& x) {
-        return std::find(v.begin(), v.end(), x) != v.end();
-    }
-    template <class V, class X> static void Erase(V& v, const X& x) {
-        v.erase(std::remove(v.begin(), v.end(), x), v.end());
-    }
     void Begin() {
         if (depth++ == 0) changed = 0;
     }
@@ -273,7 +271,7 @@ template <class T> class EventHandler : public IEventHandler<T> {
         for (size_t i = 0; i < handlers.size(); ++i) {
             if (stop) break;
             Handler h = handlers[i];
-            if (Contains(pendingRemoves, h)) continue;
+            if (detail::Contains(pendingRemoves, h)) continue;
             h.second(h.first, &event);
         }
     }
@@ -282,9 +280,9 @@ template <class T> class EventHandler : public IEventHandler<T> {
         stop = 0;
         if (!changed) return;
         for (const Handler& h : pendingRemoves)
-            Erase(handlers, h);
+            detail::Erase(handlers, h);
         for (const Handler& h : pendingAdds)
-            if (!Contains(handlers, h)) handlers.push_back(h);
+            if (!detail::Contains(handlers, h)) handlers.push_back(h);
         pendingAdds.clear();
         pendingRemoves.clear();
         changed = 0;

@@ -93,6 +93,16 @@ class BasicInputDevice : public InputDevice {
         objects_.push_back(object);
         ranges_.push_back({rangeMin, rangeMax});
     }
+    // A keyboard's objects: one push button per key, its data offset the key's scan code.
+    void AddKeyboardKeys() {
+        for (const KeyboardKey& k : KeyboardKeys()) {
+            InputObject o;
+            o.name = k.name;
+            o.type = DIDFT_PSHBUTTON;
+            o.dataOffset = k.scanCode;
+            AddObject(o);
+        }
+    }
     size_t FindObject(uint32_t dataOffset) const {
         for (size_t i = 0; i < objects_.size(); ++i)
             if (objects_[i].dataOffset == dataOffset) return i;

@@ -50,13 +50,7 @@ void Emit(uint32_t message, WParam wParam, LParam lParam) {
 class HeadlessKeyboard : public BasicInputDevice {
   public:
     HeadlessKeyboard() {
-        for (const KeyboardKey& k : KeyboardKeys()) {
-            InputObject o;
-            o.name = k.name;
-            o.type = DIDFT_PSHBUTTON;
-            o.dataOffset = k.scanCode;
-            AddObject(o);
-        }
+        AddKeyboardKeys();
     }
 
   protected:

@@ -43,13 +43,7 @@ int WheelWatch(void*, SDL_Event* event) {
 class SdlKeyboard : public BasicInputDevice {
   public:
     SdlKeyboard() {
-        for (const KeyboardKey& k : KeyboardKeys()) {
-            InputObject o;
-            o.name = k.name;
-            o.type = DIDFT_PSHBUTTON;
-            o.dataOffset = k.scanCode;
-            AddObject(o);
-        }
+        AddKeyboardKeys();
     }
 
   protected:
