@@ -4,7 +4,7 @@
 // returns to the menu. Registered as "GSDone".
 
 #include "Common/Grafik/Image.h"
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 // Modes: tiles (M) <-> units (Space) <-> properties. Keys in every mode: ] ("Plus") and - ("Minus")
 // change the level number, F2 saves, F4 reloads, Escape returns to the menu, Left/Right scroll.
 
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 #include "game/Level.h"
 
 #include <bitset>

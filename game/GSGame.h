@@ -5,7 +5,7 @@
 // Space (or joystick button 0) restarts from the last checkpoint. There are no lives. After the
 // fourth level the end screen follows. Registered as "GSGame".
 
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 #include "game/GameEvent.h"
 #include "game/Level.h"
 

@@ -4,7 +4,7 @@
 // for play, editor and end screen, and the window sizes on the keys 1 to 6. Registered as "GSMenu".
 
 #include "Common/Grafik/Image.h"
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // new key to rebind it (Escape cancels). The bindings are saved at program exit. Registered as
 // "GSOptions".
 
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 
 #include <string>
 

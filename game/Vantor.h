@@ -7,7 +7,7 @@
 
 #include "Common/Grafik/Font.h"
 #include "Common/Grafik/Image.h"
-#include "framework/app/Keystone2d.h"
+#include "app/Keystone2d.h"
 #include "game/GameHost.h"
 #include "platform/Module.h"
 #include "sound/XMusic.h"

@@ -1,7 +1,7 @@
 #include "Common/Grafik/Image.h"
 #include "framework/Debug.h"
 #include "framework/WADFileSystem.h"
-#include "framework/app/Keystone2d.h"
+#include "app/Keystone2d.h"
 #include "game/Vantor.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"

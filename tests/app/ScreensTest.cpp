@@ -1,4 +1,4 @@
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 #include "game/GSDone.h"
 #include "game/GSMenu.h"
 #include "game/GSOptions.h"

@@ -1,7 +1,7 @@
 #include "framework/Debug.h"
 #include "framework/EventQueue.h"
-#include "framework/app/GameState.h"
-#include "framework/app/Keystone2d.h"
+#include "app/GameState.h"
+#include "app/Keystone2d.h"
 
 #include <gtest/gtest.h>
 

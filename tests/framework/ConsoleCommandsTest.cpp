@@ -1,4 +1,4 @@
-#include "framework/app/Keystone.h"
+#include "app/Keystone.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessWindowControl.h"

@@ -1,5 +1,5 @@
 #include "framework/Environment.h"
-#include "framework/app/Keystone.h"
+#include "app/Keystone.h"
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"

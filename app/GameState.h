@@ -6,7 +6,7 @@
 
 #include "Common/Grafik/GFXPage.h"
 #include "framework/Events.h"
-#include "framework/app/Keystone.h"
+#include "app/Keystone.h"
 
 #include <cstdint>
 #include <functional>

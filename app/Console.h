@@ -3,7 +3,7 @@
 // and command execution through a tokenizer. The commands themselves belong to the derived class
 // (HandleCommand).
 
-#include "framework/app/Tokenizer.h"
+#include "app/Tokenizer.h"
 
 #include <deque>
 #include <string>

@@ -15,8 +15,8 @@
 #include "Common/Grafik/Image.h"
 #include "Common/Grafik/Palette.h"
 #include "framework/EventQueue.h"
-#include "framework/app/GameState.h"
-#include "framework/app/Keystone.h"
+#include "app/GameState.h"
+#include "app/Keystone.h"
 
 #include <cstdint>
 #include <map>

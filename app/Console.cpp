@@ -1,4 +1,4 @@
-#include "framework/app/Console.h"
+#include "app/Console.h"
 
 #include <cstdarg>
 #include <cstdio>

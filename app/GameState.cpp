@@ -1,4 +1,4 @@
-#include "framework/app/GameState.h"
+#include "app/GameState.h"
 
 #include "framework/EventQueue.h"
 

@@ -1,10 +1,10 @@
-#include "framework/app/Keystone.h"
+#include "app/Keystone.h"
 
 #include "framework/Environment.h"
 #include "framework/EventQueue.h"
 #include "framework/ProgramPath.h"
 #include "framework/WADFileSystem.h"
-#include "framework/app/HighResTimer.h"
+#include "app/HighResTimer.h"
 #include "input/CDXInput.h"
 #include "input/CWinInput.h"
 #include "input/XBasicInput.h"

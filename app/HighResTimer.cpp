@@ -1,4 +1,4 @@
-#include "framework/app/HighResTimer.h"
+#include "app/HighResTimer.h"
 
 #include "platform/Clock.h"
 

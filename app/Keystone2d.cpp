@@ -1,4 +1,4 @@
-#include "framework/app/Keystone2d.h"
+#include "app/Keystone2d.h"
 
 #include "framework/Debug.h"
 #include "framework/Environment.h"

@@ -1,4 +1,4 @@
-#include "framework/app/Tokenizer.h"
+#include "app/Tokenizer.h"
 
 #include <cstdint>
 #include <cstdlib>

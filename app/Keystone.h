@@ -11,7 +11,7 @@
 #include "framework/Registry.h"
 #include "framework/SubclassManager.h"
 #include "framework/Win32Window.h"
-#include "framework/app/Console.h"
+#include "app/Console.h"
 #include "input/XInput.h"
 #include "platform/Window.h"
 
