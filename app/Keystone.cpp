@@ -501,6 +501,17 @@ double Keystone::TickInterval() const {
     return displaySettings.GetInt("frametime") / 1000.0;
 }
 
+double Keystone::TickDue() {
+    double due = static_cast<double>(TickCount()) - lastTick;
+    // The millisecond counter wraps every 2^32 ms (about 49.7 days): a difference far below zero
+    // means it wrapped since the reference, which moves along so that the tick goes on.
+    if (due < -2147483648.0) {
+        lastTick -= 4294967296.0;
+        due += 4294967296.0;
+    }
+    return due;
+}
+
 void Keystone::PollInput() {
     if (input != nullptr) input->TaskRun();
 }
@@ -575,7 +586,7 @@ bool Keystone::LoopPass() {
     } else {
         const int maxUpdates = displaySettings.GetInt("maxupdates");
         int count = 0;
-        while (static_cast<double>(TickCount()) - lastTick > TickInterval()) {
+        while (TickDue() > TickInterval()) {
             if (++count > maxUpdates) {
                 lastTick = TickCount();
                 break;

@@ -155,6 +155,8 @@ class Keystone : public LocalRegistry,
     bool LoopPass();
     // The tick interval in milliseconds: "frametime" / 1000.
     double TickInterval() const;
+    // Milliseconds of the tick counter since lastTick, across the counter's wrap.
+    double TickDue();
     void PollInput();
     void DeliverFrameworkEvents();
 

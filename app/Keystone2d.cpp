@@ -5,6 +5,7 @@
 #include "framework/ProgramPath.h"
 #include "framework/WADFileSystem.h"
 #include "platform/Clock.h"
+#include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 
 #include <algorithm>
@@ -189,6 +190,27 @@ void Keystone2d::BuildConsoleFont() {
         }
         consoleFont->SetGlyph(static_cast<uint32_t>(code), glyph);
     }
+}
+
+void Keystone2d::ClientToPage(int x, int y, int& pageX, int& pageY) {
+    pageX = x;
+    pageY = y;
+    Graphic::GFXPage* page = GetPage();
+    platform::WindowHandle handle = GetWindowHandle();
+    platform::Window& pw = platform::GetWindow();
+    if (page == nullptr || handle == nullptr || !pw.IsWindow(handle)) return;
+    const int w = page->GetWidth(), h = page->GetHeight();
+    const platform::Rect client = pw.GetClientRect(handle);
+    const platform::Rect shown =
+        fullscreen ? platform::FitRect(w, h, client.Width(), client.Height()) : client;
+    if (w <= 0 || h <= 0 || shown.Width() <= 0 || shown.Height() <= 0) return;
+    // Rounded toward minus infinity, so points left of or above the page stay off it.
+    auto map = [](int at, int from, int extent, int size) {
+        const int64_t n = static_cast<int64_t>(at - from) * size;
+        return static_cast<int>(n >= 0 ? n / extent : -((-n + extent - 1) / extent));
+    };
+    pageX = map(x, shown.left, shown.Width(), w);
+    pageY = map(y, shown.top, shown.Height(), h);
 }
 
 bool Keystone2d::ToggleFullscreen() {

@@ -68,6 +68,11 @@ class Keystone2d : public Keystone, public IGlobalEventListener, public KSGameSt
     const std::string& GetScreenshotName() const { return screenshotName; }
     bool IsScreenshotPending() const { return screenshotPending != 0; }
 
+    // The page pixel under a point of the window's client area, through the rectangle the page is
+    // shown in: the whole client area in a window, the page scaled and centred between black
+    // borders in full screen. Points off that rectangle give positions off the page.
+    void ClientToPage(int x, int y, int& pageX, int& pageY);
+
     // Both GUI and framework listeners answer HandleEvent; the application overrides its own.
     using Keystone::HandleEvent;
     using KSGameStateManager::HandleEvent;

@@ -65,6 +65,10 @@ bool FileStream::Open(const std::string& name, int openMode) {
         platform::FileOpen(FileName(name), static_cast<platform::FileMode>(openMode), &error);
     lastError = error;
     if (!handle) return false;
+    return Adopt(handle, openMode);
+}
+
+bool FileStream::Adopt(platform::FileHandle handle, int openMode) {
     auto impl = std::make_shared<FileStreamImpl>();
     impl->handle = handle;
     impl->mode = openMode;
@@ -211,14 +215,17 @@ AtomicFileStream::~AtomicFileStream() {
 
 bool AtomicFileStream::OpenReplace(const std::string& target) {
     Abort();
-    targetName = platform::NativePath(target);
-    tempName = platform::TemporaryNameBeside(targetName);
+    Close();
+    eof = 0;
     failed = false;
-    if (!Open(tempName, MODE_WRITE)) {
+    int error = 0;
+    platform::FileHandle handle = platform::CreateReplacement(FileName(target), tempName, targetName, &error);
+    lastError = error;
+    if (!handle) {
         tempName.clear();
         return false;
     }
-    return true;
+    return Adopt(handle, MODE_WRITE);
 }
 
 int64_t AtomicFileStream::Write(const void* data, int64_t count) {

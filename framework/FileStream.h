@@ -40,14 +40,17 @@ class FileStream : public IIOStream {
 
   protected:
     int64_t Remaining() override;
+    // Takes an open platform file as this stream's file (opened in `mode`).
+    bool Adopt(platform::FileHandle handle, int mode);
 
     int lastError = 0;
     std::shared_ptr<FileStreamImpl> file;
 };
 
-// Writes to a temporary file beside `target`; Commit renames it over the target in one step, so a
-// save that fails part-way never destroys the old file. Destroyed without Commit, the temporary
-// file is removed and the target stays as it was.
+// Writes to a temporary file beside `target` (created safely, with the target's permissions:
+// platform::CreateReplacement); Commit renames it over the target in one step, so a save that
+// fails part-way never destroys the old file. A read-only target cannot be replaced: OpenReplace
+// fails. Destroyed without Commit, the temporary file is removed and the target stays as it was.
 class AtomicFileStream : public FileStream {
   public:
     AtomicFileStream() = default;

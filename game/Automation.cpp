@@ -85,8 +85,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--dt") {
             if (!value(i, arg, v)) return false;
             double dt = 0;
-            if (!ParseNumber(v, dt) || !(dt > 0.0) || dt > 10.0) {
-                error = "--dt needs a number of seconds above 0 and at most 10, not \"" + v + "\"";
+            // The tick runs on a millisecond clock: a smaller step would let passes go by without
+            // a tick, so scripted taps and state changes would be missed.
+            if (!ParseNumber(v, dt) || !(dt >= kMinimumDt) || dt > 10.0) {
+                error = "--dt needs a number of seconds from 0.001 (one millisecond) to 10, not \"" + v + "\"";
                 return false;
             }
             options.dt = dt;

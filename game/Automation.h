@@ -26,6 +26,8 @@ namespace Vantor {
 
 // Exit status of a run whose options or script are unusable.
 constexpr int kExitBadUsage = 2;
+// The smallest --dt: one millisecond, the resolution of the clock the tick runs on.
+constexpr double kMinimumDt = 0.001;
 
 struct RunOptions {
     bool headless = false;

@@ -67,11 +67,6 @@ void StepField(uint32_t& field, int d) {
     field += static_cast<uint32_t>(d);
 }
 
-// Integer division rounding toward minus infinity (mouse positions left of or above the window).
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 CGSEdit::CGSEdit() : brushUnit(CreateUnit(0)) {
@@ -185,18 +180,9 @@ tEditInput CGSEdit::ReadInput() {
     in.ctrl = input->CtrlPressed();
     in.shift = input->ShiftPressed();
 
-    // Client coordinates to page pixels: the page is stretched by a whole factor per axis.
-    int scaleX = 1;
-    int scaleY = 1;
-    platform::WindowHandle handle = app->GetWindowHandle();
-    platform::Window& window = platform::GetWindow();
-    if (handle != nullptr && window.IsWindow(handle)) {
-        const platform::Rect client = window.GetClientRect(handle);
-        scaleX = std::max(1, client.Width() / kPageWidth);
-        scaleY = std::max(1, client.Height() / kPageHeight);
-    }
-    in.mouseX = FloorDiv(input->MouseX(), scaleX);
-    in.mouseY = FloorDiv(input->MouseY(), scaleY);
+    // Client coordinates to page pixels, through the rectangle the page is shown in (with the
+    // borders of full screen).
+    app->ClientToPage(input->MouseX(), input->MouseY(), in.mouseX, in.mouseY);
     return in;
 }
 

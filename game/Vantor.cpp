@@ -238,7 +238,6 @@ bool CVantor::PushState(State* state) {
 void CVantor::OnPassStart() {
     ++passCount;
     Vantor::Trace::SetFrame(passCount);
-    if (music != nullptr) music->Update();
     if (script != nullptr) script->OnPass(*this);
 }
 

@@ -237,7 +237,9 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
     if (down) {
         if (k.pressed) {
             if (active) RunCallback(vkey, CALLBACK_HELD);
-            const int32_t elapsed = now - k.lastTime;
+            // Unsigned difference: the millisecond counter may have wrapped since the press.
+            const int32_t elapsed =
+                static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(k.lastTime));
             bool repeat = false;
             if (k.repeatPending) {
                 if (elapsed >= repeatDelay) {

@@ -40,8 +40,16 @@ bool RemoveFile(const std::string& utf8Name);
 bool MakeFolder(const std::string& utf8Name); // one level; true when it exists afterwards
 // Renames `from` over `to` in one step (the old `to` is replaced atomically).
 bool RenameOver(const std::string& from, const std::string& to, int* error = nullptr);
-// A name for a temporary file in the same folder as `target`, unique for this process.
-std::string TemporaryNameBeside(const std::string& target);
+
+// Starts the safe replacement of `target` (every save goes this way): the new contents go to a
+// temporary file, opened for writing, that is created exclusively (never through an existing name
+// or link) under an unpredictable name beside the file that will be replaced, with that file's
+// permissions. A symbolic link is followed, so the file it points to is replaced and the link
+// stays. A target that may not be written (read-only, or not the user's to write) fails with
+// EACCES before anything is created. On success `tempName` names the new file and `finalName` the
+// file to RenameOver when the contents are complete (or RemoveFile the new file to give up).
+FileHandle CreateReplacement(const std::string& target, std::string& tempName, std::string& finalName,
+                             int* error = nullptr);
 
 // The running executable's full path ('/'-separated), empty if unknown.
 std::string ExecutablePath();

@@ -1,7 +1,9 @@
 #pragma once
 // Telling the user and the developer: a message box, and the external log viewer. The viewer is a
-// separate program (tools/logwell) listening on a local datagram socket named after its title;
-// every line is one datagram. Nothing depends on the viewer being there.
+// separate program (tools/logwell) listening on a local sequenced-packet socket named after its
+// title, in a folder only this user may use; every line is one packet. The program talks only to
+// a viewer run by the same user, and never waits for one: lines a slow viewer cannot take are
+// dropped. Nothing depends on the viewer being there.
 
 #include <cstddef>
 #include <string>
@@ -21,11 +23,13 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 // The title of the engine's log viewer.
 constexpr const char* kLogViewerTitle = "Logwell V2";
 
-// The socket address of the viewer with this title (an abstract Unix-domain name on Linux).
+// The socket address of the viewer with this title: a socket file in the user's private runtime
+// folder ($XDG_RUNTIME_DIR/vantor, else /tmp/vantor-UID), which is created (mode 0700) when
+// missing. Empty when no such folder can be had, or one is there but not private to this user.
 std::string LogViewerAddress(const std::string& viewerTitle);
 
-// Sends `size` bytes as one message to the viewer if one is listening. Returns false and sends
-// nothing when no viewer listens.
+// Sends `size` bytes as one message to the viewer if one run by this user is listening. Returns
+// false when none listens or it cannot take the message at once (then the message is dropped).
 bool SendToLogViewer(const std::string& viewerTitle, const void* data, size_t size);
 // True when a viewer with this title is listening right now.
 bool LogViewerListening(const std::string& viewerTitle);

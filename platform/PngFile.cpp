@@ -32,9 +32,9 @@ bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, in
         return false;
     };
     if (pixels == nullptr || width <= 0 || height <= 0) return fail("no picture");
-    const std::string temp = TemporaryNameBeside(utf8Name);
+    std::string temp, target;
     WriteState state;
-    state.file = FileOpen(temp, FileMode::Write);
+    state.file = CreateReplacement(utf8Name, temp, target);
     if (state.file == nullptr) return fail("cannot create " + utf8Name);
 
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
@@ -70,7 +70,7 @@ bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, in
         RemoveFile(temp);
         return fail("cannot write " + utf8Name);
     }
-    if (!RenameOver(temp, utf8Name)) {
+    if (!RenameOver(temp, target)) {
         RemoveFile(temp);
         return fail("cannot replace " + utf8Name);
     }

@@ -332,6 +332,10 @@ void WindowBase::Activate(WindowObject* window) {
     if (window == nullptr || active_ == window) return;
     if (active_ != nullptr) Deactivate(active_);
     active_ = window;
+    // A window that becomes active is drawn again. The paint message this queues also ends a wait
+    // for messages that began while the window was inactive: on X11 nothing else may follow the
+    // focus change, and the program would stay frozen until the next key or mouse move.
+    window->invalid = true;
     SendMessage(window, WM_ACTIVATEAPP, 1, 0);
     SendMessage(window, WM_ACTIVATE, 1, 0);
     SendMessage(window, WM_SETFOCUS, 0, 0);

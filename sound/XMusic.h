@@ -17,7 +17,7 @@ class XMusic : public Nuvo::Service {
     virtual bool Initialize(Nuvo::IEnvironment* environment) = 0;
     // Stops playing and frees every thread, device and file; called before the module is unloaded.
     virtual bool Release() = 0;
-    // Housekeeping from the main thread; the module plays without it.
+    // Slot 10. Its meaning is not fixed between modules, so the program never calls it.
     virtual bool Update() = 0;
     // Volume 0 to 100 (the game sets 70).
     virtual bool SetVolume(int volume) = 0;

@@ -2,6 +2,7 @@
 // HeadlessInput.h, no game controllers.
 
 #include "platform/InputDeviceBase.h"
+#include "platform/KeyLatch.h"
 #include "platform/headless/HeadlessInput.h"
 
 #include <array>
@@ -147,6 +148,8 @@ void SetKey(uint32_t scanCode, bool down) {
     const bool wasDown = s.keys[scanCode];
     if (!down && !wasDown) return;
     s.keys[scanCode] = down;
+    // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
+    if (down) LatchKeyPress(scanCode);
     if (down && !wasDown && scanCode == 0x45) s.numLock = !s.numLock;
     if (!s.sink) return;
     KeyModifiers modifiers;

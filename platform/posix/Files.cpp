@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace platform {
@@ -196,9 +198,104 @@ bool RenameOver(const std::string& from, const std::string& to, int* error) {
     return true;
 }
 
-std::string TemporaryNameBeside(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    return NativePath(target) + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+namespace {
+// Twelve random letters and digits from the system's random source.
+std::string RandomPart() {
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[12] = {};
+    size_t got = 0;
+    while (got < sizeof(bytes)) {
+        ssize_t n = ::getrandom(bytes + got, sizeof(bytes) - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof(bytes)) {
+        // No random source: the clock and the process still vary; O_EXCL keeps creation safe.
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        uint64_t seed = static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(ts.tv_sec) << 20) ^
+                        (static_cast<uint64_t>(::getpid()) << 40);
+        for (unsigned char& b : bytes) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            b = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::string out;
+    for (unsigned char b : bytes)
+        out += kAlphabet[b % (sizeof(kAlphabet) - 1)];
+    return out;
+}
+
+// The permissions a newly created file gets: 0666 less the process's umask.
+mode_t DefaultFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+FileHandle CreateReplacement(const std::string& target, std::string& tempName, std::string& finalName,
+                             int* error) {
+    tempName.clear();
+    finalName.clear();
+    std::string path = NativePath(target);
+    if (path.empty() || path.back() == '/') {
+        SetError(error, EISDIR);
+        return nullptr;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Replace the file the link points to; the link itself stays as it is.
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr) {
+            SetError(error, errno);
+            return nullptr;
+        }
+        path = real;
+        std::free(real);
+    }
+    mode_t mode = DefaultFileMode();
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            SetError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+            return nullptr;
+        }
+        // Read-only for everyone (even for a user whom permissions do not stop), or not ours to
+        // write: the old file stays.
+        if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+            SetError(error, EACCES);
+            return nullptr;
+        }
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        SetError(error, errno);
+        return nullptr;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = folder + "." + base + "." + RandomPart() + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR) continue;
+            SetError(error, errno);
+            return nullptr;
+        }
+        if (::fchmod(fd, mode) != 0) {
+            SetError(error, errno);
+            ::close(fd);
+            ::unlink(name.c_str());
+            return nullptr;
+        }
+        tempName = name;
+        finalName = path;
+        SetError(error, 0);
+        return new FileObject{fd, FileMode::Write};
+    }
+    SetError(error, EEXIST);
+    return nullptr;
 }
 
 std::string ExecutablePath() {

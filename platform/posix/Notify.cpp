@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,55 +21,122 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     return IDOK;
 }
 
-std::string LogViewerAddress(const std::string& viewerTitle) {
-    // Abstract socket names need no file and vanish with the viewer. The user id keeps the viewers
-    // of different users on one machine apart.
-    std::string name = "vantor-logviewer/" + std::to_string(::getuid()) + "/";
+namespace {
+// True when `path` is a folder itself (no link), owned by this user, that nobody else may use.
+bool PrivateFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The user's private runtime folder for the program (made when missing and `create` is set);
+// empty when there is none or the one there could be used by someone else.
+std::string RuntimeFolder(bool create) {
+    std::string base;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg != nullptr && xdg[0] == '/' && PrivateFolder(xdg)) base = std::string(xdg) + "/vantor";
+    if (base.empty()) base = "/tmp/vantor-" + std::to_string(::getuid());
+    if (create && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    return PrivateFolder(base) ? base : std::string();
+}
+
+std::string ViewerSocketPath(const std::string& viewerTitle, bool create) {
+    const std::string folder = RuntimeFolder(create);
+    if (folder.empty()) return std::string();
+    std::string name = folder + "/logviewer-";
     for (char c : viewerTitle)
         name += (c == '/' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
     return name;
 }
 
-namespace {
-// Fills an abstract address (leading zero byte) and returns its length, 0 when the name is too long.
-socklen_t MakeAddress(const std::string& name, sockaddr_un& addr) {
+// Fills a Unix-domain address for a socket file and returns its length, 0 when the path is too long.
+socklen_t MakeAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof(addr));
     addr.sun_family = AF_UNIX;
-    if (name.size() + 1 > sizeof(addr.sun_path)) return 0;
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (path.empty() || path.size() + 1 > sizeof(addr.sun_path)) return 0;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 
-int SenderSocket() {
-    // One socket for the whole run; messages are addressed one by one.
-    static int fd = [] {
-        int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (s >= 0) {
-            // A viewer that stops reading must not freeze the program for good.
-            timeval tv{1, 0};
-            ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
-        }
-        return s;
-    }();
-    return fd;
+// The one connection to a viewer, kept for the whole run.
+struct ViewerLink {
+    int fd = -1;
+    std::string title;
+};
+
+ViewerLink& Link() {
+    static ViewerLink link;
+    return link;
+}
+
+void Disconnect(ViewerLink& link) {
+    if (link.fd >= 0) ::close(link.fd);
+    link.fd = -1;
+    link.title.clear();
+}
+
+// Connects to the viewer of this title when one of this user's listens and takes the connection
+// at once. Never waits.
+bool Connect(ViewerLink& link, const std::string& viewerTitle) {
+    Disconnect(link);
+    // Sending never makes the folder: without it no viewer can be listening.
+    const std::string path = ViewerSocketPath(viewerTitle, false);
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    sockaddr_un addr;
+    const socklen_t len = MakeAddress(path, addr);
+    if (len == 0) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // A viewer that does not accept (its queue is full) is not waited for: connect fails at once.
+    ucred peer{};
+    socklen_t peerSize = sizeof(peer);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::getuid()) {
+        ::close(fd);
+        return false;
+    }
+    link.fd = fd;
+    link.title = viewerTitle;
+    return true;
+}
+
+// True when the connection is still open at the viewer's end.
+bool Alive(const ViewerLink& link) {
+    if (link.fd < 0) return false;
+    pollfd p{link.fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 } // namespace
 
+std::string LogViewerAddress(const std::string& viewerTitle) {
+    return ViewerSocketPath(viewerTitle, true);
+}
+
 bool SendToLogViewer(const std::string& viewerTitle, const void* data, size_t size) {
-    sockaddr_un addr;
-    socklen_t len = MakeAddress(LogViewerAddress(viewerTitle), addr);
-    int fd = SenderSocket();
-    if (len == 0 || fd < 0) return false;
-    for (;;) {
-        ssize_t n = ::sendto(fd, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), len);
-        if (n >= 0) return true;
-        if (errno != EINTR) return false; // ECONNREFUSED / ENOENT: nobody listens
+    ViewerLink& link = Link();
+    if (link.fd >= 0 && link.title != viewerTitle) Disconnect(link);
+    // A second try after a broken connection reaches a viewer that was started again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (link.fd < 0 && !Connect(link, viewerTitle)) return false;
+        for (;;) {
+            const ssize_t n = ::send(link.fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n >= 0) return true;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EMSGSIZE)
+                return false; // the viewer is behind: this line is dropped, the game goes on
+            break;
+        }
+        Disconnect(link);
     }
+    return false;
 }
 
 bool LogViewerListening(const std::string& viewerTitle) {
-    // A zero-length datagram is a probe: the viewer ignores it.
-    return SendToLogViewer(viewerTitle, "", 0);
+    ViewerLink& link = Link();
+    if (link.fd >= 0 && link.title == viewerTitle && Alive(link)) return true;
+    return Connect(link, viewerTitle);
 }
 
 } // namespace platform

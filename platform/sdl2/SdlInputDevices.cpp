@@ -5,6 +5,7 @@
 // scripted keyboard and mouse of HeadlessInput.h add their keys, buttons and movement.
 
 #include "platform/InputDeviceBase.h"
+#include "platform/KeyLatch.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/sdl2/ScanCodes.h"
 #include "platform/sdl2/SdlWindowAccess.h"
@@ -23,11 +24,6 @@ namespace {
 int32_t g_wheelTotal = 0;
 bool g_wheelWatch = false;
 
-// Keys that went down since the keyboard's last poll (by DirectInput scan code). A key pressed and
-// released within one message pump is up again when the poll reads the keyboard state; it still
-// counts as down for that one poll, so the press is not lost.
-std::array<bool, 256> g_keysPressed{};
-
 int WheelWatch(void*, SDL_Event* event) {
     if (event->type == SDL_MOUSEWHEEL) {
         int y = event->wheel.y;
@@ -35,7 +31,9 @@ int WheelWatch(void*, SDL_Event* event) {
         g_wheelTotal += y * WHEEL_DELTA;
     } else if (event->type == SDL_KEYDOWN) {
         const uint32_t scanCode = sdl2::ScanCodeFromSdl(event->key.keysym.scancode);
-        if (scanCode != 0 && scanCode < g_keysPressed.size()) g_keysPressed[scanCode] = true;
+        // A key pressed and released within one message pump is up again when the poll reads the
+        // keyboard state: the latch keeps the press for the polls of a whole loop pass.
+        LatchKeyPress(scanCode);
     }
     return 1;
 }
@@ -47,18 +45,11 @@ class SdlKeyboard : public BasicInputDevice {
     }
 
   protected:
-    void Refresh() override {
-        pressed_ = g_keysPressed;
-        g_keysPressed.fill(false);
-    }
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset;
-        const bool down = sdl2::ScanCodeDown(scanCode) || (scanCode < pressed_.size() && pressed_[scanCode]);
+        const bool down = sdl2::ScanCodeDown(scanCode) || PollLatchedKeyPress(scanCode);
         return down || headless::IsKeyDown(scanCode) ? 0x80 : 0;
     }
-
-  private:
-    std::array<bool, 256> pressed_{}; // went down since the poll before this one
 };
 
 class SdlMouse : public BasicInputDevice {

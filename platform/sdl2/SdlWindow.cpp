@@ -1,12 +1,17 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/Cp1252.h"
+#include "platform/KeyLatch.h"
 #include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 #include "platform/sdl2/ScanCodes.h"
+#include "platform/sdl2/WindowManager.h"
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::sdl2 {
@@ -64,8 +69,22 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::EnsureVideo() {
     if (videoStarted_) return true;
+    static bool told = false; // the reason is printed once, however often the display is asked for
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Log("SDL video: %s", SDL_GetError());
+        if (!told) std::fprintf(stderr, "No display to show the game on: %s\n", SDL_GetError());
+        told = true;
+        return false;
+    }
+    // Without a display SDL falls back to a driver that shows nothing, and the game would run unseen
+    // for ever. Such a driver is used only when SDL_VIDEODRIVER asks for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        if (!told)
+            std::fprintf(stderr, "No display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                 "set); --headless runs the game without one.\n");
+        told = true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     videoStarted_ = true;
@@ -150,7 +169,26 @@ void SdlWindow::ResizeNative(WindowObject& window) {
 void SdlWindow::FullscreenNative(WindowObject& window, bool fullscreen) {
     auto& w = *Sdl(&window);
     if (!w.sdl) return;
-    SDL_SetWindowFullscreen(w.sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen && !HasWindowManager(w.sdl)) {
+        // Nobody would act on a full-screen request: the window itself becomes a borderless one
+        // over the whole screen (SDL is not told, so it keeps the real size of the window).
+        w.coveredByHand = true;
+        SDL_Rect bounds{0, 0, 0, 0};
+        const int index = SDL_GetWindowDisplayIndex(w.sdl);
+        if (SDL_GetDisplayBounds(index >= 0 ? index : 0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+            bounds.w = GetSystemMetric(SM_CXSCREEN);
+            bounds.h = GetSystemMetric(SM_CYSCREEN);
+        }
+        SDL_SetWindowBordered(w.sdl, SDL_FALSE);
+        SDL_SetWindowPosition(w.sdl, bounds.x, bounds.y);
+        SDL_SetWindowSize(w.sdl, bounds.w, bounds.h);
+        SDL_RaiseWindow(w.sdl);
+        w.width = bounds.w;
+        w.height = bounds.h;
+        return;
+    }
+    if (fullscreen || !w.coveredByHand) SDL_SetWindowFullscreen(w.sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    w.coveredByHand = false;
     if (!fullscreen) {
         // Back to the rectangle the window had before, with the frame its style asks for.
         FrameChanged(w);
@@ -244,6 +282,8 @@ void SdlWindow::SyncSize(SdlWindowObject& w) {
 
 bool SdlWindow::PumpNative(bool wait) {
     if (!videoStarted_) return false;
+    // Presses that the polls of the last loop pass saw have done their work.
+    ForgetPolledKeyPresses();
     SDL_Event event;
     if (wait) {
         if (SDL_WaitEvent(&event) == 0) return false;

@@ -13,6 +13,7 @@ struct SdlWindowObject : WindowObject {
     SDL_Window* sdl = nullptr;
     uint32_t id = 0;
     uint32_t buttons = 0; // MK_ mask of the mouse buttons held
+    bool coveredByHand = false; // full screen made by the program (no window manager to ask)
 };
 
 class SdlWindow : public WindowBase {

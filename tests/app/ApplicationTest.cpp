@@ -1,4 +1,5 @@
 #include "framework/Environment.h"
+#include "game/Automation.h"
 #include "game/GameData.h"
 #include "game/Vantor.h"
 #include "input/XBasicInput.h"
@@ -142,6 +143,60 @@ TEST_F(Application, DamagedBindingsFallBackToTheDefaults) {
     EXPECT_NE(saved.find("Other=kept"), std::string::npos);
     EXPECT_NE(saved.find("Control.Up=17"), std::string::npos);
     app.Shutdown();
+    if (platform::GetWindow().IsWindow(app.GetWindowHandle()))
+        platform::GetWindow().DestroyWindow(app.GetWindowHandle());
+    Environment::Instance().RemoveService("Music");
+}
+
+namespace {
+// A music service that counts the calls of its slot 10.
+class CountingMusic : public Strata::XMusic {
+  public:
+    bool Initialize(Nuvo::IEnvironment*) override { return true; }
+    bool Release() override { return true; }
+    bool Update() override {
+        ++slot10;
+        return true;
+    }
+    bool SetVolume(int) override { return true; }
+    int GetVolume() override { return 0; }
+    bool SetPosition(int) override { return false; }
+    bool LoadMusic(const char*) override { return true; }
+    bool Play(bool) override { return true; }
+    void Stop() override {}
+    bool Pause() override { return false; }
+    bool Resume() override { return false; }
+    bool IsPlaying() override { return false; }
+    int slot10 = 0;
+};
+
+// The application with the counting music in place of the module's from start to exit.
+class CountingApp : public CVantor {
+  public:
+    bool OnInit() override {
+        const bool ok = CVantor::OnInit();
+        music = &counting;
+        return ok;
+    }
+    void OnExit() override {
+        music = Strata::XNullMusic::Instance();
+        CVantor::OnExit();
+    }
+    CountingMusic counting;
+};
+} // namespace
+
+// Slot 10 of the music interface has no fixed meaning, so no loop pass ever calls it.
+TEST_F(Application, LoopPassesNeverCallTheMusicModulesSlot10) {
+    std::vector<Vantor::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(Vantor::ParseScript("wait 40\n", "script", commands, error)) << error;
+    Vantor::ScriptRunner runner(commands, true);
+    CountingApp app;
+    app.SetScript(&runner);
+    EXPECT_EQ(app.Run(), 0);
+    app.SetScript(nullptr);
+    EXPECT_EQ(app.counting.slot10, 0);
     if (platform::GetWindow().IsWindow(app.GetWindowHandle()))
         platform::GetWindow().DestroyWindow(app.GetWindowHandle());
     Environment::Instance().RemoveService("Music");

@@ -93,10 +93,15 @@ TEST(RunOptionsTest, ParsesAndRejects) {
     const char* dt[] = {"vantor", "--dt", "0.02"};
     ASSERT_TRUE(ParseRunOptions(3, dt, o, error));
     EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    const char* smallest[] = {"vantor", "--dt", "0.001"}; // one millisecond: a tick every pass
+    ASSERT_TRUE(ParseRunOptions(3, smallest, o, error));
+    const char* tooSmall[] = {"vantor", "--dt", "0.0005"};
+    EXPECT_FALSE(ParseRunOptions(3, tooSmall, o, error));
+    EXPECT_NE(error.find("0.001"), std::string::npos) << error;
 
     const std::vector<std::vector<const char*>> bad = {
         {"vantor", "--dt"},       {"vantor", "--dt", "0"},   {"vantor", "--dt", "abc"},
-        {"vantor", "--dt", "-1"}, {"vantor", "--seed", "x"}, {"vantor", "--seed", "-1"},
+        {"vantor", "--dt", "-1"}, {"vantor", "--dt", "0.0009"}, {"vantor", "--seed", "x"}, {"vantor", "--seed", "-1"},
         {"vantor", "--script"},   {"vantor", "--headles"},   {"vantor", "--trace"},
     };
     for (const auto& args : bad)

@@ -133,10 +133,23 @@ TEST_F(Headless, ToggleFullscreenAndBackKeepsThePageAndTheWindowSize) {
     CVantor app;
     ASSERT_TRUE(app.Create2d(160, 100, 16, KS_CAPTION_FRAME));
     app.SetWindowSize(480, 300);
+    auto page = [&](int x, int y) {
+        int px = 0, py = 0;
+        app.ClientToPage(x, y, px, py);
+        return std::make_pair(px, py);
+    };
+    EXPECT_EQ(page(3, 3), std::make_pair(1, 1));
+    EXPECT_EQ(page(479, 299), std::make_pair(159, 99));
     ASSERT_TRUE(app.ToggleFullscreen());
     EXPECT_TRUE(app.IsFullscreen());
     ASSERT_NE(app.GetFullscreenPage(), nullptr);
     EXPECT_EQ(app.GetPage(), app.GetFullscreenPage());
+    // 1024 x 768: the page is shown six times its size, centred: 960 x 600 from (32, 84).
+    EXPECT_EQ(page(32, 84), std::make_pair(0, 0));
+    EXPECT_EQ(page(32 + 6 * 80 + 5, 84 + 6 * 50), std::make_pair(80, 50));
+    EXPECT_EQ(page(32 + 959, 84 + 599), std::make_pair(159, 99));
+    EXPECT_EQ(page(31, 83), std::make_pair(-1, -1)); // on the border: off the page
+    EXPECT_EQ(page(32 + 960, 84 + 600), std::make_pair(160, 100));
     EXPECT_EQ(app.DisplaySettings().GetInt("resx"), 160); // the full-screen size
     EXPECT_EQ(app.DisplaySettings().GetInt("windowed_resx"), 480);
     EXPECT_EQ(app.DisplaySettings().GetInt("windowed_resy"), 300);

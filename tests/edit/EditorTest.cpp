@@ -689,3 +689,30 @@ TEST_F(Editor, EveryUnitTypeCanBePlacedDrawnDuplicatedAndSaved) {
     check.LoadLevel(1);
     EXPECT_EQ(check.pendingUnits.size(), 44u);
 }
+
+TEST_F(Editor, ReadOnlyLevelIsAFailedSaveAndALinkedLevelStaysLinked) {
+    WriteLevel(1, 40, 13, 1, 1, 5, {});
+    const std::string old = ReadBytes(LevelFile(1));
+    fs::permissions(LevelFile(1), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    edit.Init();
+    edit.level.Create(30, 13);
+    edit.Step(Press(KEY_F2), 0.01f);
+    EXPECT_EQ(edit.Message(), "SAVE FAILED");
+    EXPECT_EQ(ReadBytes(LevelFile(1)), old);
+    EXPECT_EQ(fs::status(LevelFile(1)).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const auto& entry : fs::directory_iterator(root / "data"))
+        EXPECT_EQ(entry.path().filename(), "level1.dat") << "no temporary file is left behind";
+
+    // A level that is a link to a file elsewhere: the file is replaced, the link stays a link.
+    fs::permissions(LevelFile(1), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(root / "elsewhere");
+    fs::rename(LevelFile(1), root / "elsewhere" / "mine.dat");
+    fs::create_symlink(root / "elsewhere" / "mine.dat", LevelFile(1));
+    edit.Step(Press(KEY_F2), 0.01f);
+    EXPECT_TRUE(edit.Message().empty());
+    EXPECT_TRUE(fs::is_symlink(LevelFile(1)));
+    EXPECT_NE(ReadBytes(root / "elsewhere" / "mine.dat"), old);
+    EXPECT_EQ(fs::status(root / "elsewhere" / "mine.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write); // the file keeps its mode
+}

@@ -72,7 +72,14 @@ TEST_F(HeadlessWindowTest, CreationShowAndDestructionSendTheirMessagesInOrder) {
     EXPECT_EQ(win.GetActiveWindow(), window);
     headless::ActivateWindow(false);
     EXPECT_EQ(win.GetActiveWindow(), nullptr);
+    Message m;
+    while (win.PeekMessage(m, true)) {
+    }
+    // Getting the focus back queues a paint, so a loop waiting for a message while inactive
+    // wakes up without any input.
     headless::ActivateWindow(true);
+    ASSERT_TRUE(win.PeekMessage(m, true));
+    EXPECT_EQ(m.message, WM_PAINT);
 
     // A class in use cannot be unregistered.
     EXPECT_FALSE(win.UnregisterClass("TestClass"));

@@ -424,3 +424,15 @@ TEST_F(KeystoneLoop, AClickWithinOnePumpIsSeenOnceByTheTicks) {
     app.Run();
     EXPECT_EQ(clicks, 1);
 }
+
+// The millisecond counter wraps after 2^32 ms (about 49.7 days of uptime); the tick goes on.
+TEST_F(KeystoneLoop, TicksGoOnAcrossTheMillisecondCounterWrap) {
+    platform::SetVirtualTime(4294967.0); // 296 ms before the wrap
+    app.frametime = 5000;                 // 5 ms per tick: two ticks per 10 ms pass
+    app.passLimit = 80;
+    app.Run();
+    // Passes 30 onwards lie after the wrap; each still runs its ticks.
+    for (int pass = 3; pass < 80; ++pass)
+        EXPECT_GE(app.TicksInPass(pass), 1) << "pass " << pass;
+    EXPECT_LT(app.LastTick(), 1000.0); // the reference moved past the wrap with the counter
+}

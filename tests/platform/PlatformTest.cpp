@@ -84,7 +84,7 @@ TEST(Files, BackslashAndSlashNameTheSameFile) {
     EXPECT_TRUE(platform::IsFolder(dir.path + "\\data"));
 }
 
-TEST(Files, RenameOverReplacesAndTemporaryNamesDiffer) {
+TEST(Files, RenameOverReplaces) {
     TempDir dir;
     std::ofstream(dir / "old") << "old";
     std::ofstream(dir / "new") << "new";
@@ -94,11 +94,66 @@ TEST(Files, RenameOverReplacesAndTemporaryNamesDiffer) {
     int error = 0;
     EXPECT_FALSE(platform::RenameOver(dir / "missing", dir / "old", &error));
     EXPECT_EQ(error, ENOENT);
+}
 
-    std::string t1 = platform::TemporaryNameBeside(dir / "old");
-    std::string t2 = platform::TemporaryNameBeside(dir / "old");
+// Saves start with CreateReplacement: a new file made exclusively under an unpredictable name
+// beside the file it replaces, with that file's permissions.
+TEST(Files, ReplacementsAreNewPrivateFilesBesideTheTarget) {
+    TempDir dir;
+    std::ofstream(dir / "level.dat") << "old";
+    fs::permissions(dir / "level.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string t1, t2, final1, final2;
+    int error = -1;
+    platform::FileHandle f1 = platform::CreateReplacement(dir / "level.dat", t1, final1, &error);
+    platform::FileHandle f2 = platform::CreateReplacement(dir / "level.dat", t2, final2);
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(error, 0);
     EXPECT_NE(t1, t2);
     EXPECT_EQ(fs::path(t1).parent_path(), fs::path(dir.path));
+    EXPECT_EQ(t1.find(std::to_string(::getpid())), std::string::npos) << "no guessable part: " << t1;
+    EXPECT_EQ(final1, dir / "level.dat");
+    EXPECT_EQ(fs::status(t1).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(platform::FileWrite(f1, "new", 3), 3);
+    platform::FileClose(f1);
+    platform::FileClose(f2);
+    platform::RemoveFile(t2);
+    EXPECT_TRUE(platform::RenameOver(t1, final1));
+    EXPECT_EQ(ReadAll(dir / "level.dat"), "new");
+    EXPECT_EQ(fs::status(dir / "level.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(Files, ReplacementRefusesReadOnlyTargetsAndFollowsLinks) {
+    TempDir dir;
+    std::string temp, target;
+    int error = 0;
+    // Read-only (even for root, whom permissions do not stop): refused before anything is made.
+    std::ofstream(dir / "ro.dat") << "keep";
+    fs::permissions(dir / "ro.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(platform::CreateReplacement(dir / "ro.dat", temp, target, &error), nullptr);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_TRUE(temp.empty());
+    // A folder of that name: refused too.
+    fs::create_directory(dir / "folder.dat");
+    EXPECT_EQ(platform::CreateReplacement(dir / "folder.dat", temp, target, &error), nullptr);
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+
+    // A link: the new file goes beside the file the link points to, and replaces that file.
+    fs::create_directory(dir / "real");
+    std::ofstream(dir / "real/level.dat") << "old";
+    fs::create_symlink(dir / "real/level.dat", dir / "link.dat");
+    platform::FileHandle f = platform::CreateReplacement(dir / "link.dat", temp, target);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fs::path(temp).parent_path(), fs::path(dir / "real"));
+    EXPECT_EQ(fs::path(target), fs::canonical(dir / "real/level.dat"));
+    platform::FileWrite(f, "new", 3);
+    platform::FileClose(f);
+    EXPECT_TRUE(platform::RenameOver(temp, target));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    EXPECT_EQ(ReadAll(dir / "link.dat"), "new");
 }
 
 TEST(Files, ExecutableAndWorkingFolder) {
@@ -158,28 +213,100 @@ TEST(Module, LoadFindUnload) {
     EXPECT_EQ(platform::LoadModule("libc.so.6"), nullptr);
 }
 
+namespace {
+// A private runtime folder for one test, as XDG_RUNTIME_DIR, and a viewer listening in it.
+class ViewerFolder {
+  public:
+    ViewerFolder() {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old != nullptr) saved = old;
+        hadOld = old != nullptr;
+        fs::permissions(dir.path, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    }
+    ~ViewerFolder() {
+        if (hadOld)
+            ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    // Listens as the viewer of this title; returns the socket.
+    int Listen(const std::string& title) {
+        const std::string path = platform::LogViewerAddress(title);
+        EXPECT_EQ(path.rfind(dir.path + "/vantor/", 0), 0u) << path;
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        EXPECT_EQ(::listen(fd, 4), 0);
+        return fd;
+    }
+    TempDir dir;
+    std::string saved;
+    bool hadOld = false;
+};
+} // namespace
+
 TEST(Notify, LogViewerReceivesOnlyWhenListening) {
-    const std::string title = "Vantor Test Viewer " + std::to_string(::getpid());
+    ViewerFolder folder;
+    const std::string title = "Vantor Test Viewer";
     const char line[] = "hello\n";
     EXPECT_FALSE(platform::SendToLogViewer(title, line, sizeof(line)));
     EXPECT_FALSE(platform::LogViewerListening(title));
 
-    int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    std::string name = platform::LogViewerAddress(title);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr),
-                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
-              0);
+    int fd = folder.Listen(title);
+    EXPECT_EQ(fs::status(folder.dir / "vantor").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(platform::LogViewerListening(title));
     EXPECT_TRUE(platform::SendToLogViewer(title, line, sizeof(line)));
+    int client = ::accept(fd, nullptr, nullptr);
+    ASSERT_GE(client, 0);
     char buf[64];
-    ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+    ssize_t n = ::recv(client, buf, sizeof(buf), 0);
     ASSERT_EQ(n, static_cast<ssize_t>(sizeof(line)));
     EXPECT_EQ(std::memcmp(buf, line, sizeof(line)), 0);
+    ::close(client);
     ::close(fd);
+    ::unlink(platform::LogViewerAddress(title).c_str());
     EXPECT_FALSE(platform::SendToLogViewer(title, line, sizeof(line)));
+    EXPECT_FALSE(platform::LogViewerListening(title));
+}
+
+TEST(Notify, AViewerThatNeverReadsNeverHoldsTheProgramUp) {
+    ViewerFolder folder;
+    const std::string title = "Vantor Stuck Viewer";
+    int fd = folder.Listen(title);
+    const std::string line(2000, 'x');
+    int sent = 0, dropped = 0;
+    for (int i = 0; i < 2000; ++i)
+        (platform::SendToLogViewer(title, line.data(), line.size()) ? sent : dropped) += 1;
+    EXPECT_GT(sent, 0);
+    EXPECT_GT(dropped, 0); // once its queue is full, lines are dropped at once
+    ::close(fd);
+}
+
+TEST(Notify, NoViewerChannelInAFolderOthersMayUse) {
+    ViewerFolder folder;
+    const std::string title = "Vantor Open Folder";
+    fs::create_directory(folder.dir / "vantor");
+    fs::permissions(folder.dir / "vantor", fs::perms::all); // 0777: anyone could plant a socket
+    EXPECT_EQ(platform::LogViewerAddress(title), "");
+    EXPECT_FALSE(platform::SendToLogViewer(title, "x", 1));
+
+    // A runtime folder that is not private itself: the folder under /tmp of this user is used.
+    fs::permissions(folder.dir.path, fs::perms::all);
+    EXPECT_EQ(platform::LogViewerAddress(title).rfind("/tmp/vantor-" + std::to_string(::getuid()) + "/", 0), 0u);
+}
+
+TEST(Notify, ASocketOfAnotherUserGetsNothing) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to make a socket owned by another user";
+    ViewerFolder folder;
+    const std::string title = "Vantor Squatter";
+    int fd = folder.Listen(title);
+    ASSERT_EQ(::chown(platform::LogViewerAddress(title).c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(platform::SendToLogViewer(title, "secret", 6));
+    EXPECT_FALSE(platform::LogViewerListening(title));
+    ::close(fd);
 }
 
 TEST(Notify, MessageBoxAnswersOk) {

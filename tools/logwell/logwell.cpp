@@ -1,5 +1,6 @@
-// logwell: listens where the engine sends its diagnostic lines (the "Logwell V2" viewer socket) and
-// prints each line to standard output as it arrives. Only lines sent by the same user are shown.
+// logwell: listens where the engine sends its diagnostic lines (the "Logwell V2" viewer socket, in
+// the user's private runtime folder) and prints each line to standard output as it arrives. Only
+// programs of the same user are let in.
 //
 //   logwell [--title TITLE] [--count N] [--quiet]
 //     --title  listen as the viewer with this title (default "Logwell V2")
@@ -11,10 +12,12 @@
 #include "platform/Notify.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -86,33 +89,45 @@ int main(int argc, char** argv) {
         }
     }
 
-    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const std::string path = platform::LogViewerAddress(title);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty()) {
+        std::fprintf(stderr, "logwell: no private runtime folder to listen in (see XDG_RUNTIME_DIR)\n");
+        return 1;
+    }
+    if (path.size() + 1 > sizeof(addr.sun_path)) {
+        std::fprintf(stderr, "logwell: title too long\n");
+        return 1;
+    }
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         std::perror("logwell: socket");
         return 1;
     }
-    std::string name = platform::LogViewerAddress(title);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (name.size() + 1 > sizeof(addr.sun_path)) {
-        std::fprintf(stderr, "logwell: title too long\n");
+    bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    if (!bound && errno == EADDRINUSE) {
+        // A socket file is there: another viewer, or one left by a viewer that ended abruptly.
+        int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        const bool taken = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        if (probe >= 0) ::close(probe);
+        if (taken) {
+            std::fprintf(stderr, "logwell: another viewer titled \"%s\" is already listening\n", title.c_str());
+            return 1;
+        }
+        ::unlink(path.c_str());
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    }
+    if (!bound) {
+        std::perror("logwell: bind");
         return 1;
     }
-    std::memcpy(addr.sun_path + 1, name.data(), name.size()); // abstract name: leading zero byte
-    socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        if (errno == EADDRINUSE)
-            std::fprintf(stderr, "logwell: another viewer titled \"%s\" is already listening\n",
-                         title.c_str());
-        else
-            std::perror("logwell: bind");
+    if (::listen(fd, 16) != 0) {
+        std::perror("logwell: listen");
+        ::unlink(path.c_str());
         return 1;
-    }
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on));
-    if (timeout > 0) {
-        timeval tv{static_cast<time_t>(timeout), 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     }
 
     struct sigaction sa {};
@@ -123,44 +138,65 @@ int main(int argc, char** argv) {
     if (!quiet) std::fprintf(stderr, "logwell: listening as \"%s\"\n", title.c_str());
 
     std::vector<char> buffer(1 << 20);
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     const uid_t me = ::getuid();
+    std::vector<int> clients;
     long shown = 0;
+    int status = 0;
+    long quietMs = 0;
     while (!g_stop && (count < 0 || shown < count)) {
-        iovec iov{buffer.data(), buffer.size()};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof(control);
-        ssize_t n = ::recvmsg(fd, &msg, 0);
-        if (n < 0) {
+        std::vector<pollfd> fds{{fd, POLLIN, 0}};
+        for (int c : clients)
+            fds.push_back({c, POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), 200);
+        if (ready < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                ::close(fd);
-                return 3; // --timeout: nothing arrived
-            }
-            std::perror("logwell: recvmsg");
-            return 1;
+            std::perror("logwell: poll");
+            status = 1;
+            break;
         }
-        // Only the same user's programs are trusted to write here.
-        bool sameUser = false;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
-                ucred cred;
-                std::memcpy(&cred, CMSG_DATA(c), sizeof(cred));
-                sameUser = cred.uid == me;
+        if (ready == 0) {
+            quietMs += 200;
+            if (timeout > 0 && quietMs >= timeout * 1000) {
+                status = 3; // --timeout: nothing arrived
+                break;
+            }
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                // Only the same user's programs are trusted to write here.
+                ucred peer{};
+                socklen_t size = sizeof(peer);
+                if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == me)
+                    clients.push_back(c);
+                else
+                    ::close(c);
             }
         }
-        if (!sameUser || n == 0) continue; // empty datagrams are presence probes
-        size_t size = static_cast<size_t>(n);
-        if (buffer[size - 1] == '\0') --size; // the sender counts the terminating zero
-        std::string text = raw ? std::string(buffer.data(), size) : ToUtf8(buffer.data(), size);
-        if (text.empty() || text.back() != '\n') text += '\n';
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        ++shown;
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            const int c = fds[i].fd;
+            ssize_t n = ::recv(c, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) {
+                ::close(c);
+                clients.erase(std::find(clients.begin(), clients.end(), c));
+                continue;
+            }
+            quietMs = 0;
+            size_t size = static_cast<size_t>(n);
+            if (buffer[size - 1] == '\0') --size; // the sender counts the terminating zero
+            std::string text = raw ? std::string(buffer.data(), size) : ToUtf8(buffer.data(), size);
+            if (text.empty() || text.back() != '\n') text += '\n';
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+            if (++shown == count) break;
+        }
     }
+    for (int c : clients)
+        ::close(c);
     ::close(fd);
-    return 0;
+    ::unlink(path.c_str());
+    return status;
 }
