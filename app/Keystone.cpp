@@ -623,6 +623,7 @@ bool Keystone::LoopPass() {
 
     // Present, whether or not a frame was drawn.
     PresentFrame();
+    if (input != nullptr) input->EndPass();
     return true;
 }
 

@@ -277,7 +277,8 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
         k.releasedEdge = 1;
         k.releaseFlagAtRelease = k.releaseFlag;
         // A release from the message pump (a click whose down and up came in one pump) must
-        // survive the next tick's clearing, or the states would never see that press.
+        // survive the ticks' clearing until the loop pass is done (EndPass), or the states, which
+        // read input once per frame, would never see that press.
         k.edgeFromMessage = messageDepth > 0 ? 1 : 0;
         if (active) {
             RunCallback(vkey, CALLBACK_RELEASED);
@@ -639,15 +640,19 @@ void XBasicInput::UpdateCursor() {
 
 void XBasicInput::TaskRun() {
     for (tVKey& k : vkeys) {
-        if (k.edgeFromMessage) {
-            // Released by a message since the last poll: the states have not been asked yet.
-            k.edgeFromMessage = 0;
-            continue;
-        }
+        // Released by a message in this loop pass: the states have not been asked yet.
+        if (k.edgeFromMessage) continue;
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
     }
     Poll();
+}
+
+void XBasicInput::EndPass() {
+    // The next tick's clearing takes releases from messages too, now that a whole pass (its ticks,
+    // the states' frame update) has had them; the next pass's hot keys still see them.
+    for (tVKey& k : vkeys)
+        k.edgeFromMessage = 0;
 }
 
 void XBasicInput::TaskShutdown() {

@@ -47,7 +47,7 @@ struct tVKey {
     int32_t lastTime = 0;             // ms of the last press or repeat
     uint8_t repeatPending = 0;        // the first auto-repeat has not happened yet
     uint8_t keyEvent = 0;             // pressed or repeated during the current poll
-    uint8_t edgeFromMessage = 0;      // released by a window message since the last tick
+    uint8_t edgeFromMessage = 0;      // released by a window message in this loop pass
 };
 
 // A key, button, axis or hat of a device.
@@ -161,6 +161,8 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
 
     void TaskRun() override;
     void TaskShutdown() override;
+    // Called by the main loop when a loop pass is done.
+    void EndPass();
 
     // Table building, used by the back ends.
     int AddDeviceControl(int device, tDeviceControl& control);

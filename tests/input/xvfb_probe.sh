@@ -1,30 +1,22 @@
 # Shared by the Xvfb input checks (sourced, not run): starts a private Xvfb server, then the input
 # probe in it, and cleans both up on exit. Exits 77 (skipped) without Xvfb or xdotool.
-command -v Xvfb >/dev/null 2>&1 || exit 77
+. "$(dirname "$0")/../support/xvfb.sh"
 command -v xdotool >/dev/null 2>&1 || exit 77
 
-# Starts Xvfb on a display number nobody uses (from $1 upwards) and waits for it.
+# Starts the private Xvfb server (it picks its own display number; the argument is not used).
 start_xvfb() {
-    n=$1
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
     work=$(mktemp -d)
-    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
     probepid=
-    trap cleanup EXIT
-    export DISPLAY=":$n"
-    export SDL_AUDIODRIVER=dummy
+    start_private_xvfb 640x480x24
     i=0
     until xdotool getmouselocation >/dev/null 2>&1; do
-        i=$((i + 1)); [ $i -gt 50 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+        i=$((i + 1)); [ $i -gt 50 ] && { echo "Xvfb does not answer"; exit 1; }
         sleep 0.1
     done
 }
 
-cleanup() {
+xvfb_on_exit() {
     [ -n "$probepid" ] && kill "$probepid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 

@@ -1,14 +1,15 @@
 #!/bin/bash
 # A script drives the game on the SDL2 backend as it does headless: under Xvfb (no window manager),
 # tapping P in the menu starts the game, and text typed into the console runs a command.
-# Usage: sdl2-script.sh PATH/TO/vantor PROGRAM_DIR. Exits 77 (skipped) without xvfb-run.
+# Usage: sdl2-script.sh PATH/TO/vantor PROGRAM_DIR. Exits 77 (skipped) without Xvfb.
 set -u
 binary="$1"
 programdir="$2"
-command -v xvfb-run >/dev/null 2>&1 || exit 77
+. "$(dirname "$0")/../support/xvfb.sh"
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+xvfb_on_exit() { rm -rf "$root"; }
+start_private_xvfb 800x600x24
 mkdir -p "$root/prog/Release" "$root/work"
 cp "$binary" "$root/prog/Release/vantor"
 for name in images sounds data tunara.so; do
@@ -19,8 +20,7 @@ cd "$root/work"
 run() { # script text; writes t.txt
     printf '%b' "$1" > s.txt
     rm -f t.txt
-    SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 800x600x24" \
-        "$root/prog/Release/vantor" --script s.txt --trace t.txt > out.txt 2>&1
+    timeout 60 "$root/prog/Release/vantor" --script s.txt --trace t.txt > out.txt 2>&1
 }
 
 status=0

@@ -172,7 +172,7 @@ TEST_F(Program, StartWithoutPicturesFailsNothing) {
 }
 
 TEST_F(Program, Sdl2SmokeUnderXvfb) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
         const std::string probe = std::string("command -v ") + tool + " > /dev/null 2>&1";
         if (std::system(probe.c_str()) != 0) GTEST_SKIP() << tool << " is not installed";
     }

@@ -1,40 +1,39 @@
 #!/bin/bash
-# Runs the game on the real SDL2 backend under a virtual X server for a few seconds: the script
-# takes a page shot, the X server's screen is captured, and Escape (sent through the X server, so
-# it travels the real input path) ends the game from the menu.
+# Runs the game on the real SDL2 backend under a private virtual X server for a few seconds: the
+# script takes a page shot, the X server's screen is captured, and Escape (sent through the X
+# server, so it travels the real input path) ends the game from the menu. Every wait has a limit.
 # Usage: sdl2-smoke.sh PATH/TO/vantor   (run in the working folder; writes sdl2.png, screen.png)
 set -u
 binary="$1"
+. "$(dirname "$0")/../support/xvfb.sh"
+start_private_xvfb 800x600x24
 printf 'wait 200\nshot sdl2.png\n' > smoke-script.txt
-cat > smoke-inner.sh <<INNER
-#!/bin/bash
-SDL_AUDIODRIVER=dummy "$binary" --script smoke-script.txt --trace smoke-trace.txt &
-pid=\$!
+timeout 60 "$binary" --script smoke-script.txt --trace smoke-trace.txt &
+pid=$!
+xvfb_children=$pid
 # The window appears once start-up is done (a busy machine may take a while).
 window=""
-for i in \$(seq 1 100); do
-    window=\$(xdotool search --name "Vantor 1.2" 2>/dev/null | head -1)
-    [ -n "\$window" ] && break
+for i in $(seq 1 300); do
+    window=$(xdotool search --name "Vantor 1.2" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 $pid 2>/dev/null || break
     sleep 0.1
 done
-if [ -z "\$window" ]; then echo "no game window"; kill \$pid 2>/dev/null; wait \$pid; exit 1; fi
+if [ -z "$window" ]; then echo "no game window"; exit 1; fi
 sleep 2
-import -window root screen.png
-geometry=\$(xdotool getwindowgeometry "\$window" 2>/dev/null | grep Geometry)
-echo "window: \$geometry"
-# Escape held for a moment (the input service samples the keyboard); again if it was missed.
+timeout 20 import -window root screen.png
+geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry)
+echo "window: $geometry"
+# Escape, again if it was missed.
 for attempt in 1 2 3; do
-    xdotool windowfocus "\$window" 2>/dev/null
-    xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
-    for i in \$(seq 1 30); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 \$pid 2>/dev/null || break
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key Escape
+    for i in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null || break
 done
-if kill -0 \$pid 2>/dev/null; then echo "the game did not end on Escape"; kill \$pid; wait \$pid; exit 1; fi
-wait \$pid
-status=\$?
-echo "exit status \$status"
-case "\$geometry" in *480x300*) ;; *) echo "unexpected window size"; exit 1;; esac
-exit \$status
-INNER
-chmod +x smoke-inner.sh
-exec xvfb-run -a -s "-screen 0 800x600x24" ./smoke-inner.sh
+if kill -0 $pid 2>/dev/null; then echo "the game did not end on Escape"; exit 1; fi
+wait $pid
+status=$?
+echo "exit status $status"
+case "$geometry" in *480x300*) ;; *) echo "unexpected window size"; exit 1;; esac
+exit $status
