@@ -3,6 +3,7 @@
 
 #include "platform/InputDeviceBase.h"
 #include "platform/KeyLatch.h"
+#include "platform/Platform.h"
 #include "platform/headless/HeadlessInput.h"
 
 #include <array>
@@ -149,7 +150,7 @@ void SetKey(uint32_t scanCode, bool down) {
     if (!down && !wasDown) return;
     s.keys[scanCode] = down;
     // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
-    if (down) LatchKeyPress(scanCode);
+    if (down && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
     if (down && !wasDown && scanCode == 0x45) s.numLock = !s.numLock;
     if (!s.sink) return;
     KeyModifiers modifiers;

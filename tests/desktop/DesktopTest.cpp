@@ -210,3 +210,22 @@ TEST_F(Desktop, FullScreenCoversTheScreenAndTheEditorPaintsUnderThePointer) {
     x.Tool("xdotool key alt+Return");
     EXPECT_TRUE(WaitUntil(10.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
 }
+
+// Without any display the game says so and ends with status 1, instead of running unseen on a
+// display driver that shows nothing.
+class NoDisplay : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_nodisplay_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds", "data", "tunara.so"});
+    }
+};
+
+TEST_F(NoDisplay, TheGameSaysSoAndExitsOne) {
+    const int status = ExitStatus("cd " + Quote(work.string()) +
+                                  " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+                                  "timeout 60 " +
+                                  Quote(Binary().string()) + " > out.txt 2> err.txt");
+    EXPECT_EQ(status, 1) << Errors();
+    EXPECT_NE(Errors().find("No display to show the game on"), std::string::npos) << Errors();
+}

@@ -36,7 +36,10 @@ class TestApp : public Keystone {
         if (onTick) onTick(*this);
     }
     bool BeginFrame() override { return true; }
-    void DrawFrame(float dt) override { dts.push_back(dt); }
+    void DrawFrame(float dt) override {
+        dts.push_back(dt);
+        if (onFrame) onFrame(*this);
+    }
     void DrawConsole() override { ++consoleDraws; }
     void RequestScreenshot() override { ++screenshots; }
     bool ToggleFullscreen() override {
@@ -79,6 +82,7 @@ class TestApp : public Keystone {
     std::vector<KeystoneEvent> events;
     std::function<void(TestApp&)> onTick;
     std::function<void(TestApp&, int)> onPass;
+    std::function<void(TestApp&)> onFrame;
 };
 
 class KeystoneLoop : public ::testing::Test {
@@ -435,4 +439,24 @@ TEST_F(KeystoneLoop, TicksGoOnAcrossTheMillisecondCounterWrap) {
     for (int pass = 3; pass < 80; ++pass)
         EXPECT_GE(app.TicksInPass(pass), 1) << "pass " << pass;
     EXPECT_LT(app.LastTick(), 1000.0); // the reference moved past the wrap with the counter
+}
+
+// The states read input once per frame, after all the ticks of a pass: a click whose button-down
+// and button-up came in one pump still reaches them, however many ticks the pass runs.
+TEST_F(KeystoneLoop, AClickWithinOnePumpReachesTheFrameAfterManyTicks) {
+    app.passLimit = 6;
+    std::vector<int> framesWithClick;
+    app.onPass = [&](TestApp& a, int pass) {
+        if (pass == 2) {
+            platform::Window& pw = platform::GetWindow();
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, (20 << 16) | 10);
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONUP, 0, (20 << 16) | 10);
+        }
+    };
+    app.onFrame = [&](TestApp& a) {
+        if (a.GetInput() != nullptr && a.GetInput()->ReleasedKeyPressed(216)) framesWithClick.push_back(a.passes);
+    };
+    app.Run();
+    EXPECT_EQ(app.TicksInPass(2), 20);
+    EXPECT_EQ(framesWithClick, std::vector<int>{2});
 }

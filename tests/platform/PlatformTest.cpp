@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/KeyLatch.h"
 #include "platform/Module.h"
 #include "platform/Notify.h"
 
@@ -315,4 +316,20 @@ TEST(Notify, MessageBoxAnswersOk) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Caption"), std::string::npos);
     EXPECT_NE(err.find("Text"), std::string::npos);
+}
+
+// A press latched when it happens is reported by every poll until the message pump after a poll
+// has seen it; a press no poll has seen yet outlives any number of pumps.
+TEST(KeyLatch, PressesLastFromTheirFirstPollToTheNextPump) {
+    platform::ForgetPolledKeyPresses();
+    EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
+    platform::LatchKeyPress(0x19);
+    platform::ForgetPolledKeyPresses(); // a pump before any poll: kept
+    EXPECT_TRUE(platform::PollLatchedKeyPress(0x19));
+    EXPECT_TRUE(platform::PollLatchedKeyPress(0x19)); // every poll of the same pass
+    EXPECT_FALSE(platform::PollLatchedKeyPress(0x1A));
+    platform::ForgetPolledKeyPresses();
+    EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
+    platform::LatchKeyPress(300); // no such key: ignored
+    EXPECT_FALSE(platform::PollLatchedKeyPress(300));
 }
