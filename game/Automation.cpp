@@ -88,7 +88,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             // The tick runs on a millisecond clock: a smaller step would let passes go by without
             // a tick, so scripted taps and state changes would be missed.
             if (!ParseNumber(v, dt) || !(dt >= kMinimumDt) || dt > 10.0) {
-                error = "--dt needs a number of seconds from 0.001 (one millisecond) to 10, not \"" + v + "\"";
+                error =
+                    "--dt needs a number of seconds from 0.001 (one millisecond) to 10, not \"" + v + "\"";
                 return false;
             }
             options.dt = dt;

@@ -267,7 +267,7 @@ FileHandle CreateReplacement(const std::string& target, std::string& tempName, s
             SetError(error, EACCES);
             return nullptr;
         }
-        mode = st.st_mode & 07777;
+        mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
         SetError(error, errno);
         return nullptr;

@@ -187,7 +187,8 @@ void SdlWindow::FullscreenNative(WindowObject& window, bool fullscreen) {
         w.height = bounds.h;
         return;
     }
-    if (fullscreen || !w.coveredByHand) SDL_SetWindowFullscreen(w.sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen || !w.coveredByHand)
+        SDL_SetWindowFullscreen(w.sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w.coveredByHand = false;
     if (!fullscreen) {
         // Back to the rectangle the window had before, with the frame its style asks for.

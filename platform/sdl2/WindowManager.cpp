@@ -15,7 +15,8 @@ struct Xlib {
     using InternAtomFn = unsigned long (*)(void*, const char*, int);
     using DefaultRootWindowFn = unsigned long (*)(void*);
     using GetWindowPropertyFn = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
-                                        unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+                                        unsigned long*, int*, unsigned long*, unsigned long*,
+                                        unsigned char**);
     using FreeFn = int (*)(void*);
     InternAtomFn internAtom = nullptr;
     DefaultRootWindowFn defaultRootWindow = nullptr;
@@ -46,7 +47,8 @@ bool HasWindowManager(SDL_Window* window) {
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
     const Xlib& x = TheXlib();
     if (!x.ok) return true; // cannot tell: trust the full-screen request
     void* display = info.info.x11.display;

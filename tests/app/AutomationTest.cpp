@@ -100,9 +100,10 @@ TEST(RunOptionsTest, ParsesAndRejects) {
     EXPECT_NE(error.find("0.001"), std::string::npos) << error;
 
     const std::vector<std::vector<const char*>> bad = {
-        {"vantor", "--dt"},       {"vantor", "--dt", "0"},   {"vantor", "--dt", "abc"},
-        {"vantor", "--dt", "-1"}, {"vantor", "--dt", "0.0009"}, {"vantor", "--seed", "x"}, {"vantor", "--seed", "-1"},
-        {"vantor", "--script"},   {"vantor", "--headles"},   {"vantor", "--trace"},
+        {"vantor", "--dt"},         {"vantor", "--dt", "0"},      {"vantor", "--dt", "abc"},
+        {"vantor", "--dt", "-1"},   {"vantor", "--dt", "0.0009"}, {"vantor", "--seed", "x"},
+        {"vantor", "--seed", "-1"}, {"vantor", "--script"},       {"vantor", "--headles"},
+        {"vantor", "--trace"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), o, error)) << args[1];

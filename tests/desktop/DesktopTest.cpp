@@ -38,7 +38,9 @@ class Desktop : public ProgramFixture {
         x.Tool("xdotool windowfocus --sync " + window);
     }
 
-    bool TraceHas(const std::string& text) const { return ReadFile(work / "t.txt").find(text) != std::string::npos; }
+    bool TraceHas(const std::string& text) const {
+        return ReadFile(work / "t.txt").find(text) != std::string::npos;
+    }
     bool WaitForTrace(const std::string& text, double seconds = 10.0) const {
         return WaitUntil(seconds, [&] { return TraceHas(text); });
     }
@@ -222,10 +224,11 @@ class NoDisplay : public ProgramFixture {
 };
 
 TEST_F(NoDisplay, TheGameSaysSoAndExitsOne) {
-    const int status = ExitStatus("cd " + Quote(work.string()) +
-                                  " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
-                                  "timeout 60 " +
-                                  Quote(Binary().string()) + " > out.txt 2> err.txt");
+    const int status =
+        ExitStatus("cd " + Quote(work.string()) +
+                   " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+                   "timeout 60 " +
+                   Quote(Binary().string()) + " > out.txt 2> err.txt");
     EXPECT_EQ(status, 1) << Errors();
     EXPECT_NE(Errors().find("No display to show the game on"), std::string::npos) << Errors();
 }

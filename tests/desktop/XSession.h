@@ -156,7 +156,8 @@ class Server {
             const int rc = ::pclose(p);
             if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
         }
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
         return out;
     }
 

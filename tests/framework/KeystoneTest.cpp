@@ -432,7 +432,7 @@ TEST_F(KeystoneLoop, AClickWithinOnePumpIsSeenOnceByTheTicks) {
 // The millisecond counter wraps after 2^32 ms (about 49.7 days of uptime); the tick goes on.
 TEST_F(KeystoneLoop, TicksGoOnAcrossTheMillisecondCounterWrap) {
     platform::SetVirtualTime(4294967.0); // 296 ms before the wrap
-    app.frametime = 5000;                 // 5 ms per tick: two ticks per 10 ms pass
+    app.frametime = 5000;                // 5 ms per tick: two ticks per 10 ms pass
     app.passLimit = 80;
     app.Run();
     // Passes 30 onwards lie after the wrap; each still runs its ticks.
@@ -449,12 +449,14 @@ TEST_F(KeystoneLoop, AClickWithinOnePumpReachesTheFrameAfterManyTicks) {
     app.onPass = [&](TestApp& a, int pass) {
         if (pass == 2) {
             platform::Window& pw = platform::GetWindow();
-            pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, (20 << 16) | 10);
+            pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
+                           (20 << 16) | 10);
             pw.PostMessage(a.GetWindowHandle(), platform::WM_LBUTTONUP, 0, (20 << 16) | 10);
         }
     };
     app.onFrame = [&](TestApp& a) {
-        if (a.GetInput() != nullptr && a.GetInput()->ReleasedKeyPressed(216)) framesWithClick.push_back(a.passes);
+        if (a.GetInput() != nullptr && a.GetInput()->ReleasedKeyPressed(216))
+            framesWithClick.push_back(a.passes);
     };
     app.Run();
     EXPECT_EQ(app.TicksInPass(2), 20);

@@ -143,10 +143,17 @@ TEST_F(MessageInputTest, AClickOrKeyTapWithinOneMessagePumpIsReportedOnceAfterTh
     EXPECT_TRUE(input.ReleasedKeyPressed(KEY_SPACE));
     EXPECT_FALSE(input.ReleasedKeyPressed(KEY_SPACE));
 
-    // Unasked, such a press lasts exactly one tick.
+    // Unasked, such a press lasts through every tick of the loop pass (the states ask once per
+    // frame, after the ticks) and goes with the first tick after the pass is done.
+    manager.Dispatch(nullptr, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 0);
+    manager.Dispatch(nullptr, platform::WM_LBUTTONUP, 0, 0);
+    for (int tick = 0; tick < 20; ++tick)
+        input.TaskRun();
+    EXPECT_TRUE(input.ReleasedKeyPressed(KEY_MOUSE_BUTTON_LEFT));
     manager.Dispatch(nullptr, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 0);
     manager.Dispatch(nullptr, platform::WM_LBUTTONUP, 0, 0);
     input.TaskRun();
+    input.EndPass();
     input.TaskRun();
     EXPECT_FALSE(input.ReleasedKeyPressed(KEY_MOUSE_BUTTON_LEFT));
 

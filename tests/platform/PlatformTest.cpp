@@ -102,7 +102,8 @@ TEST(Files, RenameOverReplaces) {
 TEST(Files, ReplacementsAreNewPrivateFilesBesideTheTarget) {
     TempDir dir;
     std::ofstream(dir / "level.dat") << "old";
-    fs::permissions(dir / "level.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(dir / "level.dat",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     std::string t1, t2, final1, final2;
     int error = -1;
     platform::FileHandle f1 = platform::CreateReplacement(dir / "level.dat", t1, final1, &error);
@@ -296,7 +297,8 @@ TEST(Notify, NoViewerChannelInAFolderOthersMayUse) {
 
     // A runtime folder that is not private itself: the folder under /tmp of this user is used.
     fs::permissions(folder.dir.path, fs::perms::all);
-    EXPECT_EQ(platform::LogViewerAddress(title).rfind("/tmp/vantor-" + std::to_string(::getuid()) + "/", 0), 0u);
+    EXPECT_EQ(platform::LogViewerAddress(title).rfind("/tmp/vantor-" + std::to_string(::getuid()) + "/", 0),
+              0u);
 }
 
 TEST(Notify, ASocketOfAnotherUserGetsNothing) {

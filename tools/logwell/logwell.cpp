@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         const bool taken = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), len) == 0;
         if (probe >= 0) ::close(probe);
         if (taken) {
-            std::fprintf(stderr, "logwell: another viewer titled \"%s\" is already listening\n", title.c_str());
+            std::fprintf(stderr, "logwell: another viewer titled \"%s\" is already listening\n",
+                         title.c_str());
             return 1;
         }
         ::unlink(path.c_str());
