@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <mutex>
+
 namespace platform {
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
@@ -58,8 +60,9 @@ socklen_t MakeAddress(const std::string& path, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 
-// The one connection to a viewer, kept for the whole run.
+// The one connection to a viewer, kept for the whole run (the sound thread may log too).
 struct ViewerLink {
+    std::mutex lock;
     int fd = -1;
     std::string title;
 };
@@ -116,6 +119,7 @@ std::string LogViewerAddress(const std::string& viewerTitle) {
 
 bool SendToLogViewer(const std::string& viewerTitle, const void* data, size_t size) {
     ViewerLink& link = Link();
+    const std::lock_guard<std::mutex> hold(link.lock);
     if (link.fd >= 0 && link.title != viewerTitle) Disconnect(link);
     // A second try after a broken connection reaches a viewer that was started again.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -135,6 +139,7 @@ bool SendToLogViewer(const std::string& viewerTitle, const void* data, size_t si
 
 bool LogViewerListening(const std::string& viewerTitle) {
     ViewerLink& link = Link();
+    const std::lock_guard<std::mutex> hold(link.lock);
     if (link.fd >= 0 && link.title == viewerTitle && Alive(link)) return true;
     return Connect(link, viewerTitle);
 }
