@@ -64,7 +64,25 @@ bool Producible(int code) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+}
+
+std::string RunHelp() {
+    return RunUsage() + "\n"
+           "A side-scrolling shoot-'em-up with a level editor.\n"
+           "\n"
+           "  -f, -w           start in full screen / in a window\n"
+           "  --headless       no window and no sound; input comes from the script\n"
+           "  --dt SECONDS     a virtual clock advancing this much per loop pass\n"
+           "  --seed N         the random seed (default 1)\n"
+           "  --script FILE    play the commands of FILE (see the README)\n"
+           "  --trace FILE     append a line per happening to FILE\n"
+           "  --help           show this and end\n"
+           "  --version        show the version and end\n"
+           "\n"
+           "Settings, the log, screenshots and edited levels are kept in the program folder and\n"
+           "the working folder, or, when the program folder cannot be written (an installed game),\n"
+           "in $XDG_CONFIG_HOME/vantor and $XDG_DATA_HOME/vantor (~/.config, ~/.local/share).\n";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -83,6 +101,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         std::string v;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--dt") {
             if (!value(i, arg, v)) return false;
             double dt = 0;

@@ -32,6 +32,8 @@ constexpr int kExitBadUsage = 2;
 
 struct RunOptions {
     bool headless = false;
+    bool help = false;    // --help: print the options and end
+    bool version = false; // --version: print the version and end
     bool dtGiven = false;
     double dt = 0.0; // seconds per loop pass; 0: the real clock
     unsigned seed = 1;
@@ -44,6 +46,8 @@ struct RunOptions {
 // Reads the options; false with a message for unknown options or bad values.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 std::string RunUsage();
+// What --help prints: the usage line and one line per option.
+std::string RunHelp();
 
 struct ScriptCommand {
     enum Kind { Wait, Down, Up, Tap, Mouse, Click, Text, Shot, Quit, PadPlug, PadUnplug, PadDown, PadUp, PadTap, PadAxis };
