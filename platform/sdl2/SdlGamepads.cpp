@@ -250,6 +250,8 @@ bool PlugVirtualPad(std::string& error) {
         return false;
     }
     sdl2::g_rumbles = 0;
+    SetVirtualPadAxis(PadAxis::LeftTrigger, 0);
+    SetVirtualPadAxis(PadAxis::RightTrigger, 0);
     return true;
 }
 
@@ -280,7 +282,10 @@ bool SetVirtualPadButton(PadButton button, bool down) {
 bool SetVirtualPadAxis(PadAxis axis, int value) {
     const int a = static_cast<int>(axis);
     if (sdl2::g_virtual == nullptr || a < 0 || a >= kPadAxisCount) return false;
-    const int v = std::clamp(value, a >= static_cast<int>(PadAxis::LeftTrigger) ? 0 : -32768, 32767);
+    const bool trigger = a >= static_cast<int>(PadAxis::LeftTrigger);
+    int v = std::clamp(value, trigger ? 0 : -32768, 32767);
+    // SDL reads a trigger from the whole range of its raw axis: -32768 is at rest.
+    if (trigger) v = v * 2 - 32768;
     return SDL_JoystickSetVirtualAxis(sdl2::g_virtual, sdl2::kSdlAxes[a], static_cast<Sint16>(v)) == 0;
 }
 

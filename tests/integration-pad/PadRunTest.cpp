@@ -119,3 +119,23 @@ TEST_F(PadRun, TheHeadlessBackendRefusesThePad) {
     EXPECT_EQ(Run("--headless --script s.txt --trace t.txt"), 2);
     EXPECT_NE(Errors().find("reads no pads"), std::string::npos) << Errors();
 }
+
+TEST_F(PadRun, TheControlsScreenRedefinesAPadButton) {
+    // CONTROLS, down to Fire, Enter; the right trigger (no key code) is passed over, West is taken.
+    ASSERT_EQ(RunOnSdl("wait 5\npad plug\nwait 2\ntap Down\ntap Enter\nwait 2\n"
+                       "tap Down\ntap Down\ntap Down\ntap Down\nwait 2\nshot before.png\ntap Enter\nwait 2\n"
+                       "pad axis Right Trigger 32767\nwait 3\npad axis Right Trigger 0\nwait 3\n"
+                       "pad tap West\nwait 3\nshot after.png\ntap Escape\nwait 3\nquit\n"),
+              0)
+        << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSOptions", "GSMenu"}));
+    auto settings = ReadSettings(work / "settings.ini");
+    EXPECT_EQ(settings["Pad.Fire"], "225");
+    EXPECT_EQ(settings["Pad.Left"], "236");
+    // The key binding of Fire stays as it was.
+    const std::string fireKey = settings["Control.Fire"];
+    fs::remove(work / "settings.ini");
+    ASSERT_EQ(RunOnSdl("wait 2\nquit\n"), 0) << Errors();
+    EXPECT_EQ(ReadSettings(work / "settings.ini")["Control.Fire"], fireKey);
+    EXPECT_NE(ReadFile(work / "before.png"), ReadFile(work / "after.png"));
+}
