@@ -1,4 +1,4 @@
-# The two user-facing commands: `make run` and `make test`.
+# The two user-facing commands: `make run` and `make test` (and `make package` for the .deb).
 BUILD_DIR := Release
 
 .PHONY: run test deps build package

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
         return Vantor::kExitBadUsage;
     }
     if (options.help || options.version) {
-        std::fputs(options.help ? Vantor::RunHelp().c_str() : (std::string(CVantor::kTitle) + "\n").c_str(), stdout);
+        const std::string text = options.help ? Vantor::RunHelp() : std::string(CVantor::kTitle) + "\n";
+        std::fputs(text.c_str(), stdout);
         return 0;
     }
     std::vector<Vantor::ScriptCommand> commands;
