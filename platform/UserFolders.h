@@ -12,9 +12,9 @@ namespace platform {
 std::string UserConfigFolder();
 std::string UserDataFolder();
 
-// Whether this process may create files in `folder` by the folder's permission bits (also for
-// the superuser, so a folder installed read-only stays unwritten), and its file system is not
-// mounted read-only.
+// Whether this process may create files in `folder`: not on a file system mounted read-only; for
+// the superuser only when the folder has some write permission (so a folder made read-only stays
+// unwritten), for anyone else when the system grants write access.
 bool FolderWritable(const std::string& folder);
 
 } // namespace platform

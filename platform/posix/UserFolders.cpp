@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace platform {
 
@@ -29,17 +28,6 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     return home.empty() ? std::string() : home + underHome;
 }
 
-bool InGroup(gid_t group) {
-    if (group == ::getegid()) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    for (int i = 0; i < got; ++i)
-        if (groups[static_cast<size_t>(i)] == group) return true;
-    return false;
-}
-
 } // namespace
 
 std::string UserConfigFolder() {
@@ -56,12 +44,10 @@ bool FolderWritable(const std::string& folder) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     struct statvfs fs;
     if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) return false;
-    mode_t bit = S_IWOTH;
-    if (st.st_uid == ::geteuid())
-        bit = S_IWUSR;
-    else if (InGroup(st.st_gid))
-        bit = S_IWGRP;
-    return (st.st_mode & bit) != 0;
+    // The superuser may write anywhere; a folder without any write permission still counts as
+    // read-only for it.
+    if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 } // namespace platform
