@@ -1,7 +1,7 @@
-# The two user-facing commands: `make run` and `make test`.
+# The two user-facing commands: `make run` and `make test` (and `make package` for the .deb).
 BUILD_DIR := Release
 
-.PHONY: run test deps build
+.PHONY: run test deps build package
 
 deps:
 	@bash tools/install-deps.sh
@@ -9,6 +9,10 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@cmake --build $(BUILD_DIR)
+
+# The Debian package Release/vantor_<version>_amd64.deb (install: apt-get install ./Release/vantor_*.deb).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 run: build
 	./$(BUILD_DIR)/vantor

@@ -2,7 +2,7 @@
 
 #include "framework/Debug.h"
 #include "framework/Environment.h"
-#include "framework/ProgramPath.h"
+#include "framework/UserFiles.h"
 #include "framework/WADFileSystem.h"
 #include "platform/Clock.h"
 #include "platform/Stretch.h"
@@ -349,7 +349,7 @@ void Keystone2d::PresentFrame() {
 void Keystone2d::RequestScreenshot() {
     // In the console F3 recalls the last command instead.
     if (flags & KS_CONSOLE_OPEN) return;
-    screenshotName = ProgramPath("shot.igf");
+    screenshotName = WritableDataPath("shot.igf");
     screenshotPending = 1;
 }
 

@@ -2,7 +2,7 @@
 
 #include "framework/Debug.h"
 #include "framework/FileStream.h"
-#include "framework/ProgramPath.h"
+#include "framework/UserFiles.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -34,7 +34,7 @@ void DebugService::Write(const std::string& channel, const std::string& text) {
     if (IsViewerOutput(channel)) DebugOutput("%s", text.c_str());
     if (IsFileOutput(channel)) {
         IO::FileStream file;
-        if (!file.Open(ProgramPath("log.txt"), IO::MODE_APPEND)) return;
+        if (!file.Open(WritableDataPath("log.txt"), IO::MODE_APPEND)) return;
         file.Write(text.data(), static_cast<int64_t>(text.size()));
         file.WriteU16(0x0A0D);
         file.Close();

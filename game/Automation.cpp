@@ -5,6 +5,7 @@
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/KeyNames.h"
+#include "platform/Gamepad.h"
 #include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessInput.h"
@@ -63,7 +64,25 @@ bool Producible(int code) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+}
+
+std::string RunHelp() {
+    return RunUsage() + "\n"
+           "A side-scrolling shoot-'em-up with a level editor.\n"
+           "\n"
+           "  -f, -w           start in full screen / in a window\n"
+           "  --headless       no window and no sound; input comes from the script\n"
+           "  --dt SECONDS     a virtual clock advancing this much per loop pass\n"
+           "  --seed N         the random seed (default 1)\n"
+           "  --script FILE    play the commands of FILE (see the README)\n"
+           "  --trace FILE     append a line per happening to FILE\n"
+           "  --help           show this and end\n"
+           "  --version        show the version and end\n"
+           "\n"
+           "Settings, the log, screenshots and edited levels are kept in the program folder and\n"
+           "the working folder, or, when the program folder cannot be written (an installed game),\n"
+           "in $XDG_CONFIG_HOME/vantor and $XDG_DATA_HOME/vantor (~/.config, ~/.local/share).\n";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -82,6 +101,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         std::string v;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--dt") {
             if (!value(i, arg, v)) return false;
             double dt = 0;
@@ -195,6 +218,33 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             if (rest.empty()) return fail("shot needs a file name");
             c.kind = ScriptCommand::Shot;
             c.text = rest;
+        } else if (word == "pad") {
+            const size_t cut = rest.find_first_of(" \t");
+            const std::string verb = Lower(rest.substr(0, cut));
+            const std::string what = cut == std::string::npos ? "" : Trim(rest.substr(cut));
+            if (verb == "plug" || verb == "unplug") {
+                if (!what.empty()) return fail("pad " + verb + " takes nothing after it");
+                c.kind = verb == "plug" ? ScriptCommand::PadPlug : ScriptCommand::PadUnplug;
+            } else if (verb == "down" || verb == "up" || verb == "tap") {
+                platform::PadButton button;
+                if (!platform::FindPadButton(what, button)) return fail("unknown pad button \"" + what + "\"");
+                c.kind = verb == "down" ? ScriptCommand::PadDown
+                         : verb == "up" ? ScriptCommand::PadUp
+                                        : ScriptCommand::PadTap;
+                c.a = static_cast<int>(button);
+            } else if (verb == "axis") {
+                const size_t last = what.find_last_of(" \t");
+                long value = 0;
+                platform::PadAxis axis;
+                if (last == std::string::npos || !platform::FindPadAxis(Trim(what.substr(0, last)), axis) ||
+                    !ParseInt(what.substr(last + 1), value) || value < -32768 || value > 32767)
+                    return fail("pad axis needs an axis name and a value from -32768 to 32767");
+                c.kind = ScriptCommand::PadAxis;
+                c.a = static_cast<int>(axis);
+                c.b = static_cast<int>(value);
+            } else {
+                return fail("pad needs plug, unplug, down, up, tap or axis");
+            }
         } else if (word == "quit") {
             if (!rest.empty()) return fail("quit takes nothing after it");
             c.kind = ScriptCommand::Quit;
@@ -245,9 +295,39 @@ void ScriptRunner::SetKey(int code, bool down) {
     }
 }
 
+void ScriptRunner::Pad(const ScriptCommand& c) {
+    std::string error;
+    bool ok = true;
+    switch (c.kind) {
+    case ScriptCommand::PadPlug:
+        ok = platform::PlugVirtualPad(error);
+        break;
+    case ScriptCommand::PadUnplug:
+        ok = platform::UnplugVirtualPad();
+        if (!ok) error = "no virtual pad is plugged in";
+        break;
+    case ScriptCommand::PadAxis:
+        ok = platform::SetVirtualPadAxis(static_cast<platform::PadAxis>(c.a), c.b);
+        if (!ok) error = "no virtual pad is plugged in";
+        break;
+    default:
+        ok = platform::SetVirtualPadButton(static_cast<platform::PadButton>(c.a), c.kind != ScriptCommand::PadUp);
+        if (!ok) error = "no virtual pad is plugged in";
+        if (ok && c.kind == ScriptCommand::PadTap) pendingPadButtons.push_back(c.a);
+        break;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "vantor: script line %d: %s\n", c.line, error.c_str());
+        succeeded = false;
+    }
+}
+
 void ScriptRunner::ReleasePending() {
     for (int code : pendingKeys)
         SetKey(code, false);
+    for (int button : pendingPadButtons)
+        platform::SetVirtualPadButton(static_cast<platform::PadButton>(button), false);
+    pendingPadButtons.clear();
     for (int button : pendingButtons)
         platform::headless::SetMouseButton(button, false);
     pendingKeys.clear();
@@ -280,7 +360,7 @@ bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
 }
 
 void ScriptRunner::OnPass(CVantor& app) {
-    if (!pendingKeys.empty() || !pendingButtons.empty()) {
+    if (!pendingKeys.empty() || !pendingButtons.empty() || !pendingPadButtons.empty()) {
         // A tap or click: up for this whole pass, so that the release is seen before anything
         // else happens (a second tap of the same key is then a second press).
         ReleasePending();
@@ -338,6 +418,17 @@ void ScriptRunner::OnPass(CVantor& app) {
         case ScriptCommand::Quit:
             PostClose(app);
             return;
+        case ScriptCommand::PadTap:
+            Pad(c);
+            if (!pendingPadButtons.empty()) return;
+            break;
+        case ScriptCommand::PadPlug:
+        case ScriptCommand::PadUnplug:
+        case ScriptCommand::PadDown:
+        case ScriptCommand::PadUp:
+        case ScriptCommand::PadAxis:
+            Pad(c);
+            break;
         }
     }
     if (endWhenDone) PostClose(app);

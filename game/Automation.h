@@ -14,6 +14,9 @@
 //   text STRING       the characters of STRING typed (character messages, for the console)
 //   shot FILE.png     the page as last drawn, at page size, written as PNG
 //   quit              close the window as a user would
+//   pad plug|unplug   plug the virtual game pad in or pull it out (not with --headless)
+//   pad down|up|tap B a button of the virtual pad (South, Start, D-Pad Left, ...)
+//   pad axis A V      an axis of the virtual pad (Left X, Right Trigger, ...) at V, -32768..32767
 // A headless run ends after the last command (as if quit followed).
 
 #include <cstdint>
@@ -31,6 +34,8 @@ constexpr double kMinimumDt = 0.001;
 
 struct RunOptions {
     bool headless = false;
+    bool help = false;    // --help: print the options and end
+    bool version = false; // --version: print the version and end
     bool dtGiven = false;
     double dt = 0.0; // seconds per loop pass; 0: the real clock
     unsigned seed = 1;
@@ -43,12 +48,14 @@ struct RunOptions {
 // Reads the options; false with a message for unknown options or bad values.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 std::string RunUsage();
+// What --help prints: the usage line and one line per option.
+std::string RunHelp();
 
 struct ScriptCommand {
-    enum Kind { Wait, Down, Up, Tap, Mouse, Click, Text, Shot, Quit };
+    enum Kind { Wait, Down, Up, Tap, Mouse, Click, Text, Shot, Quit, PadPlug, PadUnplug, PadDown, PadUp, PadTap, PadAxis };
     Kind kind = Wait;
-    int a = 0;        // wait: passes; keys: key code; mouse: x; click: button (0 left, 1 right)
-    int b = 0;        // mouse: y
+    int a = 0;        // wait: passes; keys: key code; mouse: x; click: button (0 left, 1 right); pad: button or axis
+    int b = 0;        // mouse: y; pad axis: value
     std::string text; // text: the characters; shot: the file
     int line = 0;
 };
@@ -78,6 +85,7 @@ class ScriptRunner {
     void PostClose(CVantor& app);
     bool Shot(CVantor& app, const std::string& file);
     void SetKey(int code, bool down);
+    void Pad(const ScriptCommand& c);
 
     std::vector<ScriptCommand> commands;
     size_t next = 0;
@@ -88,6 +96,7 @@ class ScriptRunner {
     bool succeeded = true;
     std::vector<int> pendingKeys;    // tapped keys to release
     std::vector<int> pendingButtons; // clicked buttons to release
+    std::vector<int> pendingPadButtons; // tapped pad buttons to release
 };
 
 } // namespace Vantor

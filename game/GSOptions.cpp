@@ -48,6 +48,9 @@ void CGSOptions::RefreshLabels() {
             key = "PRESS KEY";
         else if (in != nullptr)
             key = in->VKeyName(in->GetControlVKey(i));
+        // Where the backend reads pads, the pad binding follows the key.
+        if (i != editedAction && app != nullptr && app->PadVKey(i) != 0)
+            key += " / " + CVantor::PadKeyText(in->VKeys()[app->PadVKey(i)].keyCode);
         items[i] = std::string(kLabels[i]) + ": " + key;
     }
 }
@@ -67,8 +70,9 @@ void CGSOptions::Update(float /*dt*/) {
         const int vkey = in->FirstPressedVKey();
         if (vkey != 0 && in->VKeyReleased(vkey)) {
             in->VKeySetReleaseFlag(vkey);
-            in->RemoveControl(editedAction);
-            in->SetControlVKey(editedAction, vkey);
+            // A pad button binds the pad side of the action; a pad control that cannot be
+            // stored is passed over and the screen keeps waiting.
+            if (!app->BindPressedKey(editedAction, vkey)) return;
             editedAction = -1;
             waitingForKey = false;
             RefreshLabels();

@@ -71,6 +71,8 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     // Fires an enemy shot from (ox, oy) in direction (dx, dy).
     CUnit* FireShot(float ox, float oy, float dx, float dy, float speed);
 
+    // "data\\level<number>.dat", and that file in the program folder.
+    static std::string LevelName(int number);
     static std::string LevelPath(int number);
     static bool IsEnemyKind(const CUnit* u);
 

@@ -6,6 +6,7 @@
 #include "framework/FileChunk.h"
 #include "framework/FileStream.h"
 #include "framework/ProgramPath.h"
+#include "framework/UserFiles.h"
 #include "game/Level.h"
 
 #include <algorithm>
@@ -27,16 +28,21 @@ float FiniteOrZero(float v) {
 
 } // namespace
 
-std::string CLevel::LevelPath(int number) {
-    return ProgramPath("data\\level%d.dat", number);
+std::string CLevel::LevelName(int number) {
+    return "data\\level" + std::to_string(number) + ".dat";
 }
 
+std::string CLevel::LevelPath(int number) {
+    return MakePath(LevelName(number));
+}
+
+// An installed game keeps edited levels in the user's data folder and prefers them (UserFiles.h).
 void CLevel::LoadLevel(int number) {
-    LoadLevelFile(LevelPath(number));
+    LoadLevelFile(Nuvo::ReadableDataPath(LevelName(number)));
 }
 
 bool CLevel::SaveLevel(int number) {
-    return SaveLevelFile(LevelPath(number));
+    return SaveLevelFile(Nuvo::WritableDataPath(LevelName(number)));
 }
 
 bool CLevel::LoadLevelFile(const std::string& path) {

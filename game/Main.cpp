@@ -12,7 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+// The version the build and the package carry is the one the title shows.
+static_assert(std::string_view(CVantor::kTitle) == std::string_view("Vantor " VANTOR_VERSION));
 
 // The one application object of the program.
 CVantor theVantor;
@@ -23,6 +28,11 @@ int main(int argc, char** argv) {
     if (!Vantor::ParseRunOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), Vantor::RunUsage().c_str());
         return Vantor::kExitBadUsage;
+    }
+    if (options.help || options.version) {
+        const std::string text = options.help ? Vantor::RunHelp() : std::string(CVantor::kTitle) + "\n";
+        std::fputs(text.c_str(), stdout);
+        return 0;
     }
     std::vector<Vantor::ScriptCommand> commands;
     if (!options.script.empty() && !Vantor::LoadScript(options.script, commands, error)) {

@@ -56,8 +56,10 @@ bool CVantor::OnInit() {
     SetLockedFps(100);
     IO::CWADFileSystem::Instance().AddSourceFolder(MakePath(""));
 
-    if (!Create2d(kPageWidth, kPageHeight, 16, KS_CAPTION_FRAME)) return false;
-    SetWindowSize(kWindowWidth, kWindowHeight);
+    ReadPlayerSettings();
+    const uint32_t startFlags = playerSettings.fullScreen ? KS_START_FULLSCREEN : 0;
+    if (!Create2d(kPageWidth, kPageHeight, 16, KS_CAPTION_FRAME | startFlags)) return false;
+    SetWindowSize(kPageWidth * playerSettings.windowScale, kPageHeight * playerSettings.windowScale);
 
     // The tile set: 7x7 tiles row by row.
     {
@@ -82,9 +84,11 @@ bool CVantor::OnInit() {
     }
 
     SwitchMusic(MakePath(kMusicModule).c_str());
-    music->SetVolume(kMusicVolume);
+    music->SetVolume(playerSettings.musicVolume);
 
     LoadBindings();
+    LoadPadBindings();
+    Strata::GetSoundService()->SetTypeVolume(1, playerSettings.effectsVolume);
 
     soundBigExp = LoadSound("sounds\\bigexp.wav", 0);
     soundExpSmall = LoadSound("sounds\\expsmall.wav", 0);
@@ -109,7 +113,7 @@ bool CVantor::OnInit() {
 void CVantor::LoadBindings() {
     Strata::XBasicInput* in = GetInput();
     if (in == nullptr) return;
-    const bool fromFile = LoadText("settings.ini");
+    const bool fromFile = LoadText(SettingsPath());
     for (int action = 0; action < kActionCount; ++action) {
         int vkey = 0;
         if (fromFile) {
@@ -150,6 +154,8 @@ void CVantor::StoreBindings() {
     if (in == nullptr || !bindingsLoaded) return;
     for (int action = 0; action < kActionCount; ++action)
         SetInt(kActionKeys[action], in->GetControlVKey(action));
+    StorePadBindings();
+    StorePlayerSettings();
 }
 
 bool CVantor::Shutdown() {
@@ -161,7 +167,8 @@ bool CVantor::Shutdown() {
 
 void CVantor::OnExit() {
     StoreBindings();
-    if (bindingsLoaded && !SaveText("settings.ini")) Warning("CVantor::OnExit settings.ini not written");
+    if (bindingsLoaded && !SaveText(SettingsPath()))
+        Warning("CVantor::OnExit %s not written", SettingsPath().c_str());
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)
@@ -342,6 +349,9 @@ void CVantor::PlaySound(Vantor::GameSound sound) {
         break;
     }
     Strata::GetSoundService()->Play(id, 0);
+    // The pads feel the ship's loss and the big explosions.
+    if (sound == Vantor::SOUND_DEAD) RumblePads(80, 400);
+    if (sound == Vantor::SOUND_BIGEXP) RumblePads(50, 250);
 }
 
 void CVantor::PlayMusic(const char* file) {
@@ -352,12 +362,22 @@ void CVantor::StopMusic() {
     if (music != nullptr) music->Stop();
 }
 
+// An action answers to its key, its pad binding and, for moving, the pads' left sticks. Every one
+// is asked, so that a press of any of them is taken.
 bool CVantor::ControlHeld(int control) {
-    return input != nullptr && input->VKeyPressed(input->GetControlVKey(control));
+    if (input == nullptr) return false;
+    const bool key = input->VKeyPressed(input->GetControlVKey(control));
+    const int pad = PadVKey(control);
+    const bool padKey = pad != 0 && input->VKeyPressed(pad);
+    return PadStickHeld(control, false) || key || padKey;
 }
 
 bool CVantor::ControlPressed(int control) {
-    return input != nullptr && input->ReleasedVKeyPressed(input->GetControlVKey(control));
+    if (input == nullptr) return false;
+    const bool key = input->ReleasedVKeyPressed(input->GetControlVKey(control));
+    const int pad = PadVKey(control);
+    const bool padKey = pad != 0 && input->ReleasedVKeyPressed(pad);
+    return PadStickHeld(control, true) || key || padKey;
 }
 
 bool CVantor::ShiftDown() {

@@ -36,6 +36,20 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Settings keys and default key codes of the ten player actions.
     static const char* const kActionKeys[kActionCount];
     static const int kActionDefaultKeys[kActionCount];
+    // Each action also has a pad binding, kept by the input service as control
+    // kPadControlBase + action and in the settings as the key code under "Pad.<action>".
+    static constexpr int kPadControlBase = 10;
+    static const char* const kPadActionKeys[kActionCount];
+    static const int kPadDefaultKeys[kActionCount];
+    // The settings file, beside the bindings: where it lives (UserFiles.h) and the player's own
+    // settings in it.
+    static constexpr const char* kSettingsFile = "settings.ini";
+    struct PlayerSettings {
+        int musicVolume = kMusicVolume; // "Settings.MusicVolume", 0-100
+        int effectsVolume = 100;        // "Settings.EffectsVolume", 0-100
+        int windowScale = 3;            // "Settings.WindowScale", 1-6: the window is 160x100 times this
+        bool fullScreen = false;        // "Settings.FullScreen", 0 or 1: start in full screen
+    };
 
     CVantor();
     ~CVantor() override;
@@ -72,6 +86,18 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     bool ControlHeld(int control) override;
     bool ControlPressed(int control) override;
     bool ShiftDown() override;
+
+    static std::string SettingsPath();
+    const PlayerSettings& GetPlayerSettings() const { return playerSettings; }
+    // The pad key bound to an action (0 when there is none, as on a backend without pads) and its
+    // short text for the controls screen ("A", "LB", "D-LEFT", "STICK L").
+    int PadVKey(int action);
+    static std::string PadKeyText(int keyCode);
+    // Binds an action to the key the player pressed on the controls screen: a pad key becomes its
+    // pad binding, any other key its key binding. A pad control without a key code is refused.
+    bool BindPressedKey(int action, int vkey);
+    // Shakes the pads that can, strength 0-100.
+    void RumblePads(int strength, int milliseconds);
 
     // A data file named by a relative path: the working folder's when it has one, else the
     // program folder's, so the game finds its files wherever it is started from.
@@ -117,6 +143,15 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Stores the bound virtual keys of the ten actions in the application registry.
     void StoreBindings();
     void LoadBindings();
+    // The player settings and pad bindings (VantorSettings.cpp).
+    void ReadPlayerSettings();
+    void StorePlayerSettings();
+    void LoadPadBindings();
+    void StorePadBindings();
+    // The fixed pad keys of an action: the left sticks of both pads move.
+    bool PadStickHeld(int control, bool pressedOnce);
+
+    PlayerSettings playerSettings;
 
   private:
     bool wallClockStarted = false;

@@ -494,6 +494,17 @@ bool CDXInput::SetDeviceForce(int device, int axis, int force) {
     return true;
 }
 
+bool CDXInput::Rumble(int strength, int milliseconds) {
+    if (!initialized || !active) return false;
+    const auto level = static_cast<uint16_t>(std::clamp(strength, 0, 100) * 65535 / 100);
+    const auto length = static_cast<uint32_t>(std::max(milliseconds, 0));
+    bool any = false;
+    for (tDevice& device : devices)
+        if (device.dinput && device.dinput->device && device.dinput->device->Rumble(level, level, length) == DI_OK)
+            any = true;
+    return any;
+}
+
 bool CDXInput::Release() {
     if (!initialized) return true;
     Log("Input.Full", "DXInput Release");

@@ -24,6 +24,7 @@ class CDXInput : public XBasicInput {
     bool DeviceHasEffect(int device) override;
     int DeviceEffectAxes(int device) override;
     bool SetDeviceForce(int device, int axis, int force) override;
+    bool Rumble(int strength, int milliseconds) override;
 
   protected:
     // Acquires every device (and restarts its effect) when active, releases them otherwise.

@@ -145,6 +145,14 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     int VKeyCount() override { return vkeyCount; }
     std::string DeviceName(int device) override;
 
+    // Shakes every pad that can rumble, strength 0..100 for a number of milliseconds; true when
+    // one did.
+    virtual bool Rumble(int, int) { return false; }
+    // Makes a key code also answer for a virtual key (a pad button standing in for a key).
+    void AddKeyCodeAlias(int code, int vkey) {
+        if (code > 0 && code < KEY_CODE_COUNT && vkey > 0 && vkey < vkeyCount) extraKeyToVKey.insert({code, vkey});
+    }
+
     bool DeviceHasEffect(int) override { return false; }
     int DeviceEffectAxes(int) override { return 0; }
     bool SetDeviceForce(int, int, int) override { return false; }

@@ -107,6 +107,9 @@ class InputDevice {
     virtual int32_t SetAutoCenter(bool on) = 0;
     virtual int32_t CreateConstantForce(const std::vector<uint32_t>& axisOffsets, const int32_t* direction,
                                         int32_t magnitude, std::unique_ptr<ForceEffect>& effect) = 0;
+    // A pad's rumble motors (low and high frequency, 0..65535) for a while; DIERR_UNSUPPORTED on
+    // devices without them.
+    virtual int32_t Rumble(uint16_t, uint16_t, uint32_t) { return DIERR_UNSUPPORTED; }
 };
 
 struct JoystickPosition {

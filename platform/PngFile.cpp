@@ -23,10 +23,9 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void FlushData(png_structp) {}
-} // namespace
 
-bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
-              std::string* error) {
+bool Write(const std::string& utf8Name, const uint32_t* pixels, int width, int height, bool alpha,
+           std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -37,15 +36,17 @@ bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, in
     state.file = CreateReplacement(utf8Name, temp, target);
     if (state.file == nullptr) return fail("cannot create " + utf8Name);
 
-    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * channels);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        rows[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-        rows[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rows[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+        rows[i * channels] = static_cast<uint8_t>(pixels[i] >> 16);
+        rows[i * channels + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rows[i * channels + 2] = static_cast<uint8_t>(pixels[i]);
+        if (alpha) rows[i * channels + 3] = static_cast<uint8_t>(pixels[i] >> 24);
     }
     std::vector<png_bytep> rowPointers(height);
     for (int y = 0; y < height; ++y)
-        rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * 3;
+        rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * channels;
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -56,7 +57,7 @@ bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, in
         } else {
             png_set_write_fn(png, &state, &WriteData, &FlushData);
             png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                          PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             png_write_image(png, rowPointers.data());
@@ -75,6 +76,17 @@ bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, in
         return fail("cannot replace " + utf8Name);
     }
     return true;
+}
+} // namespace
+
+bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
+              std::string* error) {
+    return Write(utf8Name, pixels, width, height, false, error);
+}
+
+bool WritePngWithAlpha(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
+                       std::string* error) {
+    return Write(utf8Name, pixels, width, height, true, error);
 }
 
 } // namespace platform

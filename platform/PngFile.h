@@ -10,5 +10,8 @@ namespace platform {
 // replaced only when the new one is complete. False (with the reason in *error) on failure.
 bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
               std::string* error = nullptr);
+// The same for pixels of 0xAARRGGBB, written as an 8-bit RGBA PNG (icons).
+bool WritePngWithAlpha(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
+                       std::string* error = nullptr);
 
 } // namespace platform

@@ -1,13 +1,14 @@
 // Input devices over SDL2: the keyboard (keys numbered by DirectInput scan codes), the mouse
-// (relative X/Y axes, the wheel, three buttons) and every SDL joystick as a game controller
-// (absolute axes scaled to 0..65535, hats, buttons, and a constant-force effect through SDL's
-// haptic API where the device has one). A scripted run (--script) drives the same devices: the
+// (relative X/Y axes, the wheel, three buttons) and two game-pad places that pads plugged in at
+// any time fill (SdlGamepads.h). A scripted run (--script) drives the same devices: the
 // scripted keyboard and mouse of HeadlessInput.h add their keys, buttons and movement.
 
+#include "platform/Gamepad.h"
 #include "platform/InputDeviceBase.h"
 #include "platform/KeyLatch.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/sdl2/ScanCodes.h"
+#include "platform/sdl2/SdlGamepads.h"
 #include "platform/sdl2/SdlWindowAccess.h"
 
 #include <SDL.h>
@@ -101,158 +102,12 @@ class SdlMouse : public BasicInputDevice {
     uint32_t buttons_ = 0;
 };
 
-class SdlForceEffect : public ForceEffect {
-  public:
-    SdlForceEffect(SDL_Haptic* haptic, int id, const SDL_HapticEffect& effect)
-        : haptic_(haptic), id_(id), effect_(effect) {}
-    ~SdlForceEffect() override { SDL_HapticDestroyEffect(haptic_, id_); }
-
-    int32_t SetParameters(const int32_t* direction, int axisCount, int32_t magnitude, bool start) override {
-        Fill(effect_, direction, axisCount, magnitude);
-        if (SDL_HapticUpdateEffect(haptic_, id_, &effect_) != 0) return DIERR_GENERIC;
-        if (start && SDL_HapticRunEffect(haptic_, id_, 1) != 0) return DIERR_GENERIC;
-        return DI_OK;
-    }
-    int32_t Start(uint32_t iterations) override {
-        return SDL_HapticRunEffect(haptic_, id_, iterations) == 0 ? DI_OK : DIERR_GENERIC;
-    }
-    int32_t Stop() override { return SDL_HapticStopEffect(haptic_, id_) == 0 ? DI_OK : DIERR_GENERIC; }
-
-    static void Fill(SDL_HapticEffect& effect, const int32_t* direction, int axisCount, int32_t magnitude) {
-        effect.type = SDL_HAPTIC_CONSTANT;
-        effect.constant.direction.type = SDL_HAPTIC_CARTESIAN;
-        effect.constant.direction.dir[0] = axisCount > 0 ? direction[0] : 0;
-        effect.constant.direction.dir[1] = axisCount > 1 ? direction[1] : 0;
-        effect.constant.direction.dir[2] = 0;
-        effect.constant.length = SDL_HAPTIC_INFINITY;
-        const int32_t m = std::clamp(magnitude, -10000, 10000);
-        effect.constant.level = static_cast<Sint16>(m * 32767 / 10000);
-    }
-
-  private:
-    SDL_Haptic* haptic_;
-    int id_;
-    SDL_HapticEffect effect_;
-};
-
-class SdlJoystick : public BasicInputDevice {
-  public:
-    explicit SdlJoystick(SDL_Joystick* joystick) : joystick_(joystick) {
-        haptic_ = SDL_JoystickIsHaptic(joystick) == SDL_TRUE ? SDL_HapticOpenFromJoystick(joystick) : nullptr;
-        if (haptic_ && !(SDL_HapticQuery(haptic_) & SDL_HAPTIC_CONSTANT)) {
-            SDL_HapticClose(haptic_);
-            haptic_ = nullptr;
-        }
-        static const char* const axisNames[] = {"X Axis",     "Y Axis",     "Z Axis",
-                                                "X Rotation", "Y Rotation", "Z Rotation"};
-        static const AxisKind axisKinds[] = {AxisKind::X,  AxisKind::Y,  AxisKind::Z,
-                                             AxisKind::RX, AxisKind::RY, AxisKind::RZ};
-        uint32_t offset = 0;
-        axes_ = std::max(0, SDL_JoystickNumAxes(joystick));
-        for (int i = 0; i < axes_; ++i) {
-            InputObject o;
-            if (i < 6) {
-                o.name = axisNames[i];
-                o.axis = axisKinds[i];
-            } else {
-                o.name = "Slider";
-                o.axis = AxisKind::Slider;
-            }
-            o.type = DIDFT_ABSAXIS;
-            o.dataOffset = offset;
-            o.forceFeedbackActuator = haptic_ != nullptr && i < 2;
-            offset += 4;
-            AddObject(o, 0, 65535);
-        }
-        hats_ = std::max(0, SDL_JoystickNumHats(joystick));
-        for (int i = 0; i < hats_; ++i) {
-            InputObject o;
-            o.name = hats_ == 1 ? std::string("Hat Switch") : "Hat Switch " + std::to_string(i);
-            o.type = DIDFT_POV;
-            o.dataOffset = offset;
-            offset += 4;
-            AddObject(o);
-        }
-        buttons_ = std::max(0, SDL_JoystickNumButtons(joystick));
-        for (int i = 0; i < buttons_; ++i) {
-            InputObject o;
-            o.name = "Button " + std::to_string(i);
-            o.type = DIDFT_PSHBUTTON;
-            o.dataOffset = offset;
-            offset += 1;
-            AddObject(o);
-        }
-    }
-    ~SdlJoystick() override {
-        if (haptic_) SDL_HapticClose(haptic_);
-        SDL_JoystickClose(joystick_);
-    }
-
-    int32_t SetAutoCenter(bool on) override {
-        if (!haptic_) return DIERR_UNSUPPORTED;
-        if (!(SDL_HapticQuery(haptic_) & SDL_HAPTIC_AUTOCENTER)) return DI_OK; // nothing to switch off
-        return SDL_HapticSetAutocenter(haptic_, on ? 100 : 0) == 0 ? DI_OK : DIERR_GENERIC;
-    }
-    int32_t CreateConstantForce(const std::vector<uint32_t>& axisOffsets, const int32_t* direction,
-                                int32_t magnitude, std::unique_ptr<ForceEffect>& effect) override {
-        if (!haptic_) return DIERR_UNSUPPORTED;
-        if (axisOffsets.empty()) return DIERR_INVALIDPARAM;
-        SDL_HapticEffect e{};
-        SdlForceEffect::Fill(e, direction, static_cast<int>(axisOffsets.size()), magnitude);
-        const int id = SDL_HapticNewEffect(haptic_, &e);
-        if (id < 0) return DIERR_GENERIC;
-        effect = std::make_unique<SdlForceEffect>(haptic_, id, e);
-        return DI_OK;
-    }
-
-  protected:
-    bool Attached() const override { return SDL_JoystickGetAttached(joystick_) == SDL_TRUE; }
-    void Refresh() override { SDL_JoystickUpdate(); }
-    uint32_t ReadObject(size_t object) override {
-        int i = static_cast<int>(object);
-        if (i < axes_) return static_cast<uint32_t>(SDL_JoystickGetAxis(joystick_, i) + 32768);
-        i -= axes_;
-        if (i < hats_) return HatToDegrees(SDL_JoystickGetHat(joystick_, i));
-        i -= hats_;
-        if (i < buttons_) return SDL_JoystickGetButton(joystick_, i) ? 0x80 : 0;
-        return 0;
-    }
-
-  private:
-    static uint32_t HatToDegrees(Uint8 hat) {
-        switch (hat) {
-        case SDL_HAT_UP:
-            return 0;
-        case SDL_HAT_RIGHTUP:
-            return 4500;
-        case SDL_HAT_RIGHT:
-            return 9000;
-        case SDL_HAT_RIGHTDOWN:
-            return 13500;
-        case SDL_HAT_DOWN:
-            return 18000;
-        case SDL_HAT_LEFTDOWN:
-            return 22500;
-        case SDL_HAT_LEFT:
-            return 27000;
-        case SDL_HAT_LEFTUP:
-            return 31500;
-        default:
-            return POV_CENTERED;
-        }
-    }
-
-    SDL_Joystick* joystick_;
-    SDL_Haptic* haptic_ = nullptr;
-    int axes_ = 0, hats_ = 0, buttons_ = 0;
-};
-
 class SdlInputDevices : public InputDevices {
   public:
     bool Open() override {
         if (!open_) {
             joysticks_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-            haptics_ = joysticks_ && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+            pads_ = sdl2::OpenGamepads();
             if (!g_wheelWatch) {
                 SDL_AddEventWatch(WheelWatch, nullptr);
                 g_wheelWatch = true;
@@ -267,9 +122,9 @@ class SdlInputDevices : public InputDevices {
             SDL_DelEventWatch(WheelWatch, nullptr);
             g_wheelWatch = false;
         }
-        if (haptics_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+        if (pads_) sdl2::CloseGamepads();
         if (joysticks_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        haptics_ = joysticks_ = open_ = false;
+        pads_ = joysticks_ = open_ = false;
         enumerated_.clear();
     }
 
@@ -281,26 +136,12 @@ class SdlInputDevices : public InputDevices {
         enumerated_.push_back(-1);
         devices.push_back({"Mouse", DI8DEVTYPE_MOUSE, false});
         enumerated_.push_back(-2);
-        if (joysticks_) {
-            const int count = SDL_NumJoysticks();
-            for (int i = 0; i < count; ++i) {
-                const char* name = SDL_JoystickNameForIndex(i);
-                InputDeviceInstance d;
-                d.name = name && *name ? name : "Joystick";
-                d.deviceType = SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
-                if (haptics_) {
-                    if (SDL_Joystick* j = SDL_JoystickOpen(i)) {
-                        if (SDL_JoystickIsHaptic(j) == SDL_TRUE) {
-                            if (SDL_Haptic* h = SDL_HapticOpenFromJoystick(j)) {
-                                d.forceFeedback = (SDL_HapticQuery(h) & SDL_HAPTIC_CONSTANT) != 0;
-                                SDL_HapticClose(h);
-                            }
-                        }
-                        SDL_JoystickClose(j);
-                    }
-                }
-                devices.push_back(d);
-                enumerated_.push_back(i);
+        // The pad places always exist, so that the virtual keys stay numbered alike with and
+        // without pads; pads come and go inside them.
+        if (pads_) {
+            for (int place = 0; place < kPadPlaces; ++place) {
+                devices.push_back({sdl2::GamepadPlaceName(place), DI8DEVTYPE_GAMEPAD, false});
+                enumerated_.push_back(-3 - place);
             }
         }
         return true;
@@ -311,9 +152,7 @@ class SdlInputDevices : public InputDevices {
         const int which = enumerated_[index];
         if (which == -1) return std::make_unique<SdlKeyboard>();
         if (which == -2) return std::make_unique<SdlMouse>();
-        SDL_Joystick* joystick = SDL_JoystickOpen(which);
-        if (!joystick) return nullptr;
-        return std::make_unique<SdlJoystick>(joystick);
+        return sdl2::CreateGamepadPlace(-3 - which);
     }
 
     // SDL does not expose the desktop's repeat settings; these are the Windows defaults
@@ -332,6 +171,11 @@ class SdlInputDevices : public InputDevices {
 
     bool IsActiveWindow(WindowHandle window) override {
         if (window == nullptr) return false;
+        // Video drivers without a screen (dummy, offscreen) give no window the focus: there the
+        // program's window is the only one and counts as active.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0))
+            return true;
         SDL_Window* focus = SDL_GetKeyboardFocus();
         if (focus == nullptr) return false;
         SDL_Window* own = SdlWindowOf(window);
@@ -424,8 +268,8 @@ class SdlInputDevices : public InputDevices {
 
     bool open_ = false;
     bool joysticks_ = false;
-    bool haptics_ = false;
-    std::vector<int> enumerated_; // -1 keyboard, -2 mouse, else the SDL joystick index
+    bool pads_ = false;
+    std::vector<int> enumerated_; // -1 keyboard, -2 mouse, -3 - n pad place n
     std::vector<SDL_Joystick*> positionJoysticks_;
 };
 

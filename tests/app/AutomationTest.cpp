@@ -72,6 +72,47 @@ TEST(Scripts, BadLinesNameFileAndLine) {
     }
 }
 
+TEST(Scripts, PadCommands) {
+    std::vector<ScriptCommand> c;
+    std::string error;
+    ASSERT_TRUE(ParseScript("pad plug\npad down South\npad tap d-pad left\npad up START\n"
+                            "pad axis Left Y 32767\npad axis right trigger 0\npad unplug\n",
+                            "s.txt", c, error))
+        << error;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].kind, ScriptCommand::PadPlug);
+    EXPECT_EQ(c[1].kind, ScriptCommand::PadDown);
+    EXPECT_EQ(c[1].a, 0); // the south button is button 0
+    EXPECT_EQ(c[2].kind, ScriptCommand::PadTap);
+    EXPECT_EQ(c[2].a, 13);
+    EXPECT_EQ(c[3].kind, ScriptCommand::PadUp);
+    EXPECT_EQ(c[3].a, 7); // Start is button 7, the button the play state pauses with
+    EXPECT_EQ(c[4].kind, ScriptCommand::PadAxis);
+    EXPECT_EQ(c[4].a, 1);
+    EXPECT_EQ(c[4].b, 32767);
+    EXPECT_EQ(c[5].a, 5);
+    EXPECT_EQ(c[6].kind, ScriptCommand::PadUnplug);
+
+    for (const char* line : {"pad", "pad plug now", "pad down", "pad down Z", "pad axis Left Y",
+                             "pad axis Left Y 40000", "pad axis Nope 1", "pad shake"}) {
+        EXPECT_FALSE(ParseScript(std::string(line) + "\n", "p.txt", c, error)) << line;
+        EXPECT_EQ(error.rfind("p.txt:1: ", 0), 0u) << error;
+    }
+}
+
+TEST(RunOptionsTest, HelpAndVersion) {
+    RunOptions o;
+    std::string error;
+    const char* help[] = {"vantor", "--help"};
+    ASSERT_TRUE(ParseRunOptions(2, help, o, error));
+    EXPECT_TRUE(o.help);
+    const char* version[] = {"vantor", "--version"};
+    ASSERT_TRUE(ParseRunOptions(2, version, o, error));
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+    EXPECT_NE(RunHelp().find("--script FILE"), std::string::npos);
+}
+
 TEST(RunOptionsTest, ParsesAndRejects) {
     const char* ok[] = {"vantor", "--headless", "-w", "--seed", "7", "--script", "a.txt", "--trace", "t.txt"};
     RunOptions o;

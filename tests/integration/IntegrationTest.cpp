@@ -107,7 +107,12 @@ TEST_F(Program, FirstStartWritesTheTenBindingsAndTheNextStartReadsThem) {
         ASSERT_TRUE(settings.count(key)) << key;
         EXPECT_GT(std::atoi(settings[key].c_str()), 0) << key;
     }
-    EXPECT_EQ(settings.size(), 10u);
+    // Beside them only the player settings (the headless backend has no pads to bind).
+    size_t playerSettings = 0;
+    for (const auto& [key, value] : settings)
+        playerSettings += key.rfind("Settings.", 0) == 0;
+    EXPECT_EQ(playerSettings, 4u);
+    EXPECT_EQ(settings.size(), 14u);
 
     // Bindings come back from the file.
     std::string text = ReadFile(work / "settings.ini");

@@ -1,0 +1,106 @@
+// The player settings in settings.ini: written with their defaults at the first start, read at
+// the next (volumes heard in the captured sound), kept within their bounds, and written back with
+// every key the program does not know.
+#include "tests/support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace ProgramRun;
+
+namespace {
+
+class SettingsRun : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_settings_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds", "data", "tunara.so"});
+    }
+
+    // Replaces or adds `key`=`value` in the working folder's settings.ini.
+    void Set(const std::string& key, const std::string& value) {
+        std::string text = ReadFile(work / "settings.ini");
+        const size_t at = text.find(key + "=");
+        if (at == std::string::npos)
+            text += key + "=" + value + "\r\n";
+        else
+            text.replace(at, text.find('\r', at) - at, key + "=" + value);
+        WriteFile(work / "settings.ini", text);
+    }
+
+    // The loudest sample of a captured sound file (16-bit PCM after a 44-byte header).
+    int Peak(const fs::path& wav) {
+        const std::string bytes = ReadFile(wav);
+        int peak = 0;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+            const auto s = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        return peak;
+    }
+
+    // A game with the fire key held, its sound captured into `folder`.
+    int PlayAndCapture(const fs::path& folder) {
+        fs::create_directories(folder);
+        WriteFile(work / "s.txt", "wait 20\ntap P\nwait 10\ndown RControl\nwait 150\n");
+        return ExitStatus("cd " + Quote(work.string()) + " && VANTOR_AUDIO_CAPTURE=" + Quote(folder.string()) + " " +
+                          Quote(Binary().string()) + " --headless --script s.txt > out.txt 2> err.txt");
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsRun, FirstStartWritesTheDefaults) {
+    ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+    auto settings = ReadSettings(work / "settings.ini");
+    EXPECT_EQ(settings["Settings.MusicVolume"], "70");
+    EXPECT_EQ(settings["Settings.EffectsVolume"], "100");
+    EXPECT_EQ(settings["Settings.WindowScale"], "3");
+    EXPECT_EQ(settings["Settings.FullScreen"], "0");
+    // The frame cap is not written unless the player sets it.
+    EXPECT_EQ(settings.count("Settings.FrameCap"), 0u);
+}
+
+TEST_F(SettingsRun, VolumesAreHeard) {
+    ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+    ASSERT_EQ(PlayAndCapture(root / "loud"), 0) << Errors();
+    if (Peak(root / "loud" / "music.wav") == 0) GTEST_SKIP() << "no music module in this build";
+    EXPECT_GT(Peak(root / "loud" / "effects.wav"), 1000);
+
+    Set("Settings.MusicVolume", "0");
+    Set("Settings.EffectsVolume", "0");
+    ASSERT_EQ(PlayAndCapture(root / "quiet"), 0) << Errors();
+    EXPECT_EQ(Peak(root / "quiet" / "music.wav"), 0);
+    EXPECT_EQ(Peak(root / "quiet" / "effects.wav"), 0);
+}
+
+TEST_F(SettingsRun, OutOfRangeValuesAreBoundedAndUnknownKeysKept) {
+    ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"Settings.MusicVolume", "150", "100"}, {"Settings.EffectsVolume", "-3", "0"},
+        {"Settings.WindowScale", "9", "6"},     {"Settings.MusicVolume", "loud", "70"},
+        {"Settings.WindowScale", "0", "1"},     {"Settings.FullScreen", "7", "1"},
+    };
+    for (const Case& c : cases) {
+        Set(c.key, c.stored);
+        Set("Settings.FrameCap", "144");
+        Set("Zz.Unknown", "a=b ");
+        ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+        auto settings = ReadSettings(work / "settings.ini");
+        EXPECT_EQ(settings[c.key], c.readBack) << c.key << "=" << c.stored;
+        EXPECT_EQ(settings["Settings.FrameCap"], "144");
+        EXPECT_EQ(settings["Zz.Unknown"], "a=b ");
+        Set(c.key, c.readBack);
+        Set("Settings.FullScreen", "0");
+    }
+}
