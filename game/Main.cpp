@@ -7,6 +7,7 @@
 #include "game/Vantor.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "platform/Random.h"
 #include "platform/headless/HeadlessWindowControl.h"
 
 #include <cstdio>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     // backend too, where the devices add the scripted keyboard and mouse to the real ones).
     if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
-    std::srand(options.seed);
+    platform::SeedRandom(options.seed);
 
     std::vector<const char*> args;
     for (const std::string& a : options.frameworkArgs)

@@ -1,0 +1,15 @@
+# The Windows zip: vantor.exe and tunara.dll with the content beside them, ready to unpack and play.
+# The pictures and sounds are made by the Linux build's tools (run `make build` first); the levels
+# are the committed data/*.dat; the console font is Liberation Sans (Debian fonts-liberation2).
+set(VANTOR_CONTENT_DIR ${CMAKE_SOURCE_DIR} CACHE PATH
+    "Program folder of the Linux build, holding the generated images/ and sounds/")
+set(VANTOR_FONT_SOURCE /usr/share/fonts/truetype/liberation2 CACHE PATH
+    "Folder of LiberationSans-Regular.ttf and LiberationSans-Bold.ttf")
+
+add_custom_target(vantor_windows_zip ALL
+    COMMAND ${CMAKE_COMMAND}
+        -DCONTENT=${VANTOR_CONTENT_DIR} -DFONTS=${VANTOR_FONT_SOURCE} -DOUT=${CMAKE_BINARY_DIR}
+        -P ${CMAKE_SOURCE_DIR}/cmake/PackWindows.cmake
+    DEPENDS vantor tunara
+    COMMENT "Packing vantor-windows.zip"
+    VERBATIM)

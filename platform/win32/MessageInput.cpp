@@ -1,0 +1,41 @@
+#include "platform/win32/MessageInput.h"
+
+namespace platform::win32 {
+
+namespace {
+std::array<bool, 256> g_down{};
+std::array<bool, 256> g_pressed{};
+int32_t g_wheel = 0;
+} // namespace
+
+void NoteKeyMessage(uint32_t lParam, bool down) {
+    uint32_t code = (lParam >> 16) & 0xFF;
+    if (lParam & (1u << 24)) code |= 0x80; // extended keys count from 128, as DirectInput numbers them
+    if (code == 0) return;
+    g_down[code] = down;
+    if (down) g_pressed[code] = true;
+}
+
+void ReleaseAllKeys() {
+    g_down.fill(false);
+}
+
+bool MessageKeyDown(uint32_t scanCode) {
+    return scanCode < g_down.size() && g_down[scanCode];
+}
+
+std::array<bool, 256> TakePressedKeys() {
+    std::array<bool, 256> pressed = g_pressed;
+    g_pressed.fill(false);
+    return pressed;
+}
+
+void NoteWheel(int delta) {
+    g_wheel += delta;
+}
+
+int32_t WheelTotal() {
+    return g_wheel;
+}
+
+} // namespace platform::win32
