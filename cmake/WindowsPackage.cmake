@@ -1,6 +1,9 @@
 # The Windows zip: vantor.exe and tunara.dll with the content beside them, ready to unpack and play.
 # The pictures and sounds are made by the Linux build's tools (run `make build` first); the levels
 # are the committed data/*.dat; the console font is Liberation Sans (Debian fonts-liberation2).
+# A game opens no console window of its own (output still goes where it is redirected).
+set_target_properties(vantor PROPERTIES WIN32_EXECUTABLE ON)
+
 set(VANTOR_CONTENT_DIR ${CMAKE_SOURCE_DIR} CACHE PATH
     "Program folder of the Linux build, holding the generated images/ and sounds/")
 set(VANTOR_FONT_SOURCE /usr/share/fonts/truetype/liberation2 CACHE PATH

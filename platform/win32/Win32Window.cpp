@@ -259,7 +259,9 @@ void Win32Window::DrawSplashText(WindowHandle window, const std::string& text) {
 
 bool Win32Window::PumpNative(bool wait) {
     if (!AnyNative()) return false;
-    if (wait) ::WaitMessage();
+    // Waits for a message, but not for long: messages sent by the system (activation) are handled
+    // inside the wait without ending it.
+    if (wait) ::MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue; // the queue of WindowBase carries the program's quit
@@ -309,6 +311,9 @@ intptr_t Win32Window::Handle(Win32WindowObject& w, unsigned message, uintptr_t w
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
             Activate(&w);
+            // A window that gets the focus back is painted again; the paint message also wakes a
+            // program loop that waits for messages while it is inactive.
+            w.invalid = true;
         } else {
             ReleaseAllKeys();
             Deactivate(&w);

@@ -6,6 +6,8 @@ export WINEPREFIX="$windir/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# File names pass between Linux and Windows as UTF-8.
+export LC_ALL=C.UTF-8
 unset DISPLAY
 [ -s "$windir/wine-display" ] && export DISPLAY=":$(cat "$windir/wine-display")"
 wine=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || command -v wine)

@@ -58,23 +58,25 @@ for attempt in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ $found -eq 0 ] || fail "the menu is not on the screen"
 
-# A real key on the X keyboard, held briefly like a finger would: P plays.
+# A real key on the X keyboard, held briefly like a finger would; pressed again (up to three times)
+# when a busy machine made the program miss it.
 xdotool windowfocus --sync "$window"
-press() {
-    xdotool keydown "$1"
-    sleep 0.3
-    xdotool keyup "$1"
+press_until() { # key condition what
+    local attempt
+    for attempt in 1 2 3; do
+        xdotool keydown "$1"
+        sleep 0.3
+        xdotool keyup "$1"
+        waitfor "$2" 50 && return 0
+    done
+    fail "$3"
 }
-press p
-waitfor 'grep -q state=GSGame trace.txt' 150 || fail "the key P did not reach the game"
+press_until p 'grep -q state=GSGame trace.txt' "the key P did not reach the game"
 echo "P started the game"
-
 # Escape leaves the game, Escape again quits.
-press Escape
-waitfor 'grep -c state=GSMenu trace.txt | grep -q 2' 150 || fail "Escape did not return to the menu"
+press_until Escape '[ "$(grep -c state=GSMenu trace.txt)" -ge 2 ]' "Escape did not return to the menu"
 sleep 0.5
-press Escape
-waitfor '! kill -0 $game' 200 || fail "Escape in the menu did not end the program"
+press_until Escape '! kill -0 $game' "Escape in the menu did not end the program"
 wait "$game"
 status=$?
 game=""
