@@ -10,7 +10,11 @@ int32_t g_wheel = 0;
 
 void NoteKeyMessage(uint32_t lParam, bool down) {
     uint32_t code = (lParam >> 16) & 0xFF;
-    if (lParam & (1u << 24)) code |= 0x80; // extended keys count from 128, as DirectInput numbers them
+    const bool extended = (lParam & (1u << 24)) != 0;
+    if (code == 0x45)
+        code = extended ? 0x45 : 0xC5; // key messages give Num Lock the extended bit, Pause not
+    else if (extended)
+        code |= 0x80; // extended keys count from 128, as DirectInput numbers them
     if (code == 0) return;
     g_down[code] = down;
     if (down) g_pressed[code] = true;

@@ -81,5 +81,7 @@ wait "$game"
 status=$?
 game=""
 [ $status -eq 0 ] || fail "the program ended with status $status"
+# Leaving saves the key bindings (a new file renamed over the old one).
+grep -q "^Control" settings.ini || fail "settings.ini was not written"
 echo "--- trace"; cat trace.txt
 echo "ok: the Win32 window shows the menu, takes keys and closes"
