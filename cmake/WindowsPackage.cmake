@@ -16,3 +16,8 @@ add_custom_target(vantor_windows_zip ALL
     DEPENDS vantor tunara
     COMMENT "Packing vantor-windows.zip"
     VERBATIM)
+
+# A stand-in for the log viewer, for the tests under Wine (not part of the zip).
+add_executable(logpipeprobe ${CMAKE_SOURCE_DIR}/tests/windows/LogPipeProbe.cpp)
+target_link_libraries(logpipeprobe PRIVATE vantor_platform)
+target_link_options(logpipeprobe PRIVATE -municode)

@@ -1,13 +1,12 @@
 // Message boxes and the log viewer on Windows. The viewer listens on a named pipe whose name
-// carries the user's security id; a pipe is used only when the current user owns it, so another
-// user on the machine can neither read the lines nor pose as the viewer.
+// carries the user's security id; a pipe is used only when the process serving it runs as the
+// current user, so another user on the machine can neither read the lines nor pose as the viewer.
 #include "platform/Notify.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Api.h"
 
-#include <aclapi.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -38,42 +37,48 @@ struct UserSid {
     std::string text;
 };
 
+std::vector<uint8_t> ProcessUser(HANDLE process);
+
 const UserSid& CurrentUser() {
     static const UserSid user = [] {
         UserSid u;
-        HANDLE token = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return u;
-        DWORD size = 0;
-        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<uint8_t> buffer(size);
-        if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-            PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-            const DWORD length = ::GetLengthSid(sid);
-            u.sid.assign(static_cast<uint8_t*>(sid), static_cast<uint8_t*>(sid) + length);
-            LPWSTR text = nullptr;
-            if (::ConvertSidToStringSidW(sid, &text)) {
-                u.text = win32::Narrow(text);
-                ::LocalFree(text);
-            }
+        u.sid = ProcessUser(::GetCurrentProcess());
+        LPWSTR text = nullptr;
+        if (!u.sid.empty() && ::ConvertSidToStringSidW(u.sid.data(), &text)) {
+            u.text = win32::Narrow(text);
+            ::LocalFree(text);
         }
-        ::CloseHandle(token);
         return u;
     }();
     return user;
 }
 
-// True when the pipe's server side belongs to the current user.
-bool OwnedByUser(HANDLE pipe) {
+// The user of a process, as a binary SID; empty when it cannot be read.
+std::vector<uint8_t> ProcessUser(HANDLE process) {
+    std::vector<uint8_t> sid;
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return sid;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<uint8_t> buffer(size);
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+        sid.assign(static_cast<uint8_t*>(user), static_cast<uint8_t*>(user) + ::GetLengthSid(user));
+    }
+    ::CloseHandle(token);
+    return sid;
+}
+
+// True when the process serving the pipe runs as the current user.
+bool ServedByUser(HANDLE pipe) {
     const UserSid& user = CurrentUser();
-    if (user.sid.empty()) return false;
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS)
-        return false;
-    const bool same = owner != nullptr && ::EqualSid(owner, const_cast<uint8_t*>(user.sid.data()));
-    ::LocalFree(descriptor);
-    return same;
+    ULONG pid = 0;
+    if (user.sid.empty() || !::GetNamedPipeServerProcessId(pipe, &pid)) return false;
+    HANDLE server = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!server) return false;
+    std::vector<uint8_t> serverUser = ProcessUser(server);
+    ::CloseHandle(server);
+    return !serverUser.empty() && ::EqualSid(serverUser.data(), const_cast<uint8_t*>(user.sid.data()));
 }
 
 struct ViewerConnection {
@@ -103,11 +108,11 @@ bool Connect(ViewerConnection& c, const std::string& address) {
     c.address = address;
     c.nextTry = now + 500;
     // The viewer may identify the program's user but not act in its name.
-    HANDLE pipe = ::CreateFileW(win32::Widen(address).c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr,
+    HANDLE pipe = ::CreateFileW(win32::Widen(address).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
                                 nullptr);
     if (pipe == INVALID_HANDLE_VALUE) return false;
-    if (!OwnedByUser(pipe)) {
+    if (!ServedByUser(pipe)) {
         ::CloseHandle(pipe);
         return false;
     }
