@@ -6,6 +6,8 @@ namespace {
 std::array<bool, 256> g_down{};
 std::array<bool, 256> g_pressed{};
 int32_t g_wheel = 0;
+bool g_rawSeen = false;
+int32_t g_rawX = 0, g_rawY = 0;
 } // namespace
 
 void NoteKeyMessage(uint32_t lParam, bool down) {
@@ -40,6 +42,24 @@ void NoteWheel(int delta) {
 
 int32_t WheelTotal() {
     return g_wheel;
+}
+
+void NoteRawMotion(int32_t dx, int32_t dy) {
+    g_rawSeen = true;
+    g_rawX += dx;
+    g_rawY += dy;
+}
+
+bool RawMotionSeen() {
+    return g_rawSeen;
+}
+
+int32_t RawMotionX() {
+    return g_rawX;
+}
+
+int32_t RawMotionY() {
+    return g_rawY;
 }
 
 } // namespace platform::win32

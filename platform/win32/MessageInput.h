@@ -19,4 +19,11 @@ std::array<bool, 256> TakePressedKeys();
 void NoteWheel(int delta);
 int32_t WheelTotal();
 
+// Mouse movement from raw input (the device's own counts, not limited by the screen's edges), added
+// up; RawMotionSeen tells whether raw input has reported any movement.
+void NoteRawMotion(int32_t dx, int32_t dy);
+bool RawMotionSeen();
+int32_t RawMotionX();
+int32_t RawMotionY();
+
 } // namespace platform::win32

@@ -1,7 +1,8 @@
 // Input devices on Windows: the keyboard from the window's key messages (keys numbered by
-// DirectInput scan codes), the mouse from the cursor, the buttons and the wheel messages, game pads
-// through XInput and other joysticks through the multimedia joystick calls. A scripted run
-// (--script) adds the scripted keyboard and mouse of HeadlessInput.h, as on the SDL backend.
+// DirectInput scan codes), the mouse from raw input (or the cursor), the buttons and the wheel
+// messages, game pads through XInput and other joysticks through the multimedia joystick calls. A
+// scripted run (--script) adds the scripted keyboard and mouse of HeadlessInput.h, as on the SDL
+// backend.
 
 #include "platform/InputDeviceBase.h"
 #include "platform/headless/HeadlessInput.h"
@@ -63,13 +64,21 @@ class Win32Mouse : public BasicInputDevice {
 
   protected:
     void Refresh() override {
-        // Movement is the cursor's movement on the screen, added up.
+        // Movement as raw input reports it; without raw input, the cursor's movement on the screen.
         POINT p;
         if (::GetCursorPos(&p)) {
-            x_ += p.x - last_.x;
-            y_ += p.y - last_.y;
+            if (!win32::RawMotionSeen()) {
+                x_ += p.x - last_.x;
+                y_ += p.y - last_.y;
+            }
             last_ = p;
         }
+        if (win32::RawMotionSeen()) {
+            x_ += win32::RawMotionX() - rawX_;
+            y_ += win32::RawMotionY() - rawY_;
+        }
+        rawX_ = win32::RawMotionX();
+        rawY_ = win32::RawMotionY();
         buttons_ = PhysicalButtons();
         headless::ScriptedMotion(scriptX_, scriptY_, scriptWheel_);
     }
@@ -92,6 +101,7 @@ class Win32Mouse : public BasicInputDevice {
 
   private:
     POINT last_{};
+    int32_t rawX_ = win32::RawMotionX(), rawY_ = win32::RawMotionY();
     int32_t x_ = 0, y_ = 0;
     int32_t scriptX_ = 0, scriptY_ = 0, scriptWheel_ = 0;
     uint32_t buttons_ = 0;

@@ -88,6 +88,9 @@ bool Win32Window::CreateNative(WindowObject& window) {
                                &w);
     if (w.hwnd == nullptr) return false;
     w.ready = true;
+    // Mouse movement as the device counts it, for the input devices' relative axes.
+    RAWINPUTDEVICE mouse{0x01, 0x02, 0, w.hwnd};
+    ::RegisterRawInputDevices(&mouse, 1, sizeof(mouse));
     return true;
 }
 
@@ -355,6 +358,16 @@ intptr_t Win32Window::Handle(Win32WindowObject& w, unsigned message, uintptr_t w
     case WM_MBUTTONUP:
         Queue(Message{&w, message, wParam, lParam});
         return 0;
+    case WM_INPUT: {
+        RAWINPUT raw;
+        UINT size = sizeof(raw);
+        if (::GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &raw, &size, sizeof(RAWINPUTHEADER)) !=
+                static_cast<UINT>(-1) &&
+            raw.header.dwType == RIM_TYPEMOUSE && !(raw.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) &&
+            (raw.data.mouse.lLastX != 0 || raw.data.mouse.lLastY != 0))
+            NoteRawMotion(raw.data.mouse.lLastX, raw.data.mouse.lLastY);
+        break; // the default procedure cleans up after raw input
+    }
     case WM_MOUSEWHEEL:
         NoteWheel(static_cast<int16_t>(HIWORD(wParam)));
         Queue(Message{&w, message, wParam, lParam});
