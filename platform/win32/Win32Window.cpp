@@ -61,6 +61,9 @@ std::unique_ptr<WindowObject> Win32Window::NewObject() {
 
 bool Win32Window::RegisterNativeClass() {
     if (classRegistered_) return true;
+    // Window pixels are screen pixels: at a high DPI setting the system would otherwise stretch
+    // the window smoothly, blurring the nearest-neighbour picture.
+    ::SetProcessDPIAware();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
