@@ -11,7 +11,7 @@ if(NOT VANTOR_STB_DIR)
 endif()
 
 # The C and C++ runtimes and the thread library are linked in, so the program and the module need
-# no DLL beyond the system's own.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# no DLL beyond the system's own; symbols are stripped from what is shipped.
+add_link_options(-static -static-libgcc -static-libstdc++ -s)
 # Wide-character Win32 calls; Windows 7 and later.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601)
