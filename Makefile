@@ -1,7 +1,15 @@
-# The two user-facing commands: `make run` and `make test` (and `make package` for the .deb).
+# The two user-facing commands: `make run` and `make test`; `make package` builds the .deb and
+# `make windows` cross-builds the Windows program.
 BUILD_DIR := Release
 
-.PHONY: run test deps build package
+.PHONY: run test deps build package windows
+
+# The Windows program, cross-built with mingw-w64 into Release-win/ (vantor.exe, tunara.dll and
+# vantor-windows.zip with the content the Linux build made).
+WIN_DIR := Release-win
+WIN_CXX := x86_64-w64-mingw32-g++-posix
+WIN_BUILD = cmake -S . -B $(WIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null && cmake --build $(WIN_DIR)
 
 deps:
 	@bash tools/install-deps.sh
@@ -17,7 +25,13 @@ package: build
 run: build
 	./$(BUILD_DIR)/vantor
 
+windows: build
+	@command -v $(WIN_CXX) > /dev/null || { echo "make windows needs $(WIN_CXX) (tools/install-deps.sh installs it)"; exit 1; }
+	@$(WIN_BUILD)
+
 test: build
+	@# With the cross compiler installed, the Windows program is built too; its tests run under Wine.
+	@if command -v $(WIN_CXX) > /dev/null; then $(WIN_BUILD); fi
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	@# The unit-ownership tests of the world and the bosses also run under AddressSanitizer.
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null

@@ -4,6 +4,7 @@
 #include "game/ESatellite.h"
 #include "game/EWorm.h"
 #include "game/Level.h"
+#include "platform/Random.h"
 
 #include <cstdlib>
 #include <vector>
@@ -103,7 +104,7 @@ void CEBossHeart::Launch(CLevel* level) {
 
     int slot;
     do {
-        slot = std::rand() % kWormCount;
+        slot = platform::Random() % kWormCount;
     } while (!worms[slot]);
     CEWorm* worm = worms[slot];
     activeWorm = worm;

@@ -4,6 +4,7 @@
 #include "game/ESatellite.h"
 #include "game/Explosion.h"
 #include "game/Level.h"
+#include "platform/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -96,7 +97,7 @@ bool CEBrain::OnDestroyed(CLevel* level) {
     }
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            float a = Radians(static_cast<float>(std::rand() % 360));
+            float a = Radians(static_cast<float>(platform::Random() % 360));
             float d = 5.0f + 3.0f * static_cast<float>(i);
             Explode(level, this, x + d * std::cos(a), y + d * std::sin(a), i == 0 && j == 0,
                     0.2f * static_cast<float>(i));

@@ -1,6 +1,7 @@
 #include "game/EShot.h"
 
 #include "game/Level.h"
+#include "platform/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,7 +28,7 @@ void CEShot::Update(CLevel* level, float dt) {
         flickerTimer += dt;
         if (flickerTimer >= 0.2f) {
             flickerTimer -= 0.2f;
-            sprite = 71 + std::rand() % 3;
+            sprite = 71 + platform::Random() % 3;
         }
     }
 }

@@ -5,8 +5,10 @@
 #include "game/Automation.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
+#include "platform/Arguments.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "platform/Random.h"
 #include "platform/headless/HeadlessWindowControl.h"
 
 #include <cstdio>
@@ -23,9 +25,16 @@ static_assert(std::string_view(CVantor::kTitle) == std::string_view("Vantor " VA
 CVantor theVantor;
 
 int main(int argc, char** argv) {
+    // The arguments as UTF-8 (file names of scripts and traces), whatever the system passed.
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    std::vector<const char*> utf8Argv;
+    for (const std::string& a : arguments)
+        utf8Argv.push_back(a.c_str());
+    utf8Argv.push_back(nullptr);
+
     Vantor::RunOptions options;
     std::string error;
-    if (!Vantor::ParseRunOptions(argc, argv, options, error)) {
+    if (!Vantor::ParseRunOptions(static_cast<int>(arguments.size()), utf8Argv.data(), options, error)) {
         std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), Vantor::RunUsage().c_str());
         return Vantor::kExitBadUsage;
     }
@@ -49,7 +58,7 @@ int main(int argc, char** argv) {
     // backend too, where the devices add the scripted keyboard and mouse to the real ones).
     if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
-    std::srand(options.seed);
+    platform::SeedRandom(options.seed);
 
     std::vector<const char*> args;
     for (const std::string& a : options.frameworkArgs)

@@ -1,17 +1,18 @@
 #include "game/Trace.h"
 
-#include <cstdio>
+#include "platform/Files.h"
 
 namespace Vantor::Trace {
 
 namespace {
-std::FILE* g_file = nullptr;
+// Opened through the platform's files, so the name is UTF-8 on every system.
+platform::FileHandle g_file = nullptr;
 long g_frame = 0;
 
 void WriteLine(const std::string& text) {
     if (g_file == nullptr) return;
-    std::fprintf(g_file, "%s\n", text.c_str());
-    std::fflush(g_file);
+    const std::string line = text + "\n";
+    platform::FileWrite(g_file, line.data(), static_cast<int64_t>(line.size()));
 }
 
 std::string Prefix(long frame) {
@@ -21,12 +22,12 @@ std::string Prefix(long frame) {
 
 bool Open(const std::string& path) {
     Close();
-    g_file = std::fopen(path.c_str(), "ab");
+    g_file = platform::FileOpen(path, platform::FileMode::Append);
     return g_file != nullptr;
 }
 
 void Close() {
-    if (g_file != nullptr) std::fclose(g_file);
+    if (g_file != nullptr) platform::FileClose(g_file);
     g_file = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Module.h"
 #include "platform/Window.h"
 #include "sound/XNullMusic.h"
 #include "sound/XSound.h"
@@ -83,7 +84,7 @@ bool CVantor::OnInit() {
         }
     }
 
-    SwitchMusic(MakePath(kMusicModule).c_str());
+    SwitchMusic(MakePath(platform::ModuleFileName(kMusicModule)).c_str());
     music->SetVolume(playerSettings.musicVolume);
 
     LoadBindings();

@@ -30,8 +30,9 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     static constexpr int kWindowWidth = 480;
     static constexpr int kWindowHeight = 300;
     static constexpr int kMusicVolume = 70;
-    // The music module in the program folder (this platform's name for the music DLL).
-    static constexpr const char* kMusicModule = "tunara.so";
+    // The music module in the program folder, named as this platform names modules (tunara.dll,
+    // tunara.so).
+    static constexpr const char* kMusicModule = "tunara";
     static constexpr int kActionCount = 10;
     // Settings keys and default key codes of the ten player actions.
     static const char* const kActionKeys[kActionCount];

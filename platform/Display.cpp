@@ -2,16 +2,14 @@
 
 #include "platform/DisplayBase.h"
 #include "platform/Platform.h"
+#include "platform/Desktop.h"
 #include "platform/headless/DisplayHeadless.h"
-#include "platform/sdl2/DisplaySdl.h"
 
 namespace platform {
 
 Display& GetDisplay() {
     if (CurrentBackend() == Backend::Headless) return headless::HeadlessDisplayBackend();
-    // Never destroyed: pages may release it from static destructors.
-    static sdl2::SdlDisplay* sdl = new sdl2::SdlDisplay;
-    return *sdl;
+    return DesktopDisplay();
 }
 
 bool DisplayBase::TakeFullscreen(WindowHandle window) {

@@ -1,21 +1,16 @@
 #include "platform/InputDevices.h"
 
+#include "platform/Desktop.h"
 #include "platform/Platform.h"
 
 namespace platform {
 
-// Defined by the backends.
-InputDevices& SdlInputDevicesInstance();
+// Defined by the headless backend.
 InputDevices& HeadlessInputDevicesInstance();
 
 InputDevices& GetInputDevices() {
-    switch (CurrentBackend()) {
-    case Backend::Headless:
-        return HeadlessInputDevicesInstance();
-    case Backend::Sdl2:
-        break;
-    }
-    return SdlInputDevicesInstance();
+    if (CurrentBackend() == Backend::Headless) return HeadlessInputDevicesInstance();
+    return DesktopInputDevices();
 }
 
 const std::vector<KeyboardKey>& KeyboardKeys() {

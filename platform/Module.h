@@ -15,4 +15,7 @@ ModuleHandle LoadModule(const std::string& utf8Name, std::string* error = nullpt
 void* FindSymbol(ModuleHandle module, const char* name);
 void UnloadModule(ModuleHandle module);
 
+// The file name of the module `baseName` on this platform ("tunara" -> "tunara.so", "tunara.dll").
+std::string ModuleFileName(const std::string& baseName);
+
 } // namespace platform

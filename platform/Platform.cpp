@@ -1,12 +1,16 @@
 #include "platform/Platform.h"
+#include "platform/Desktop.h"
 
 namespace platform {
 
 namespace {
-Backend g_backend = Backend::Sdl2;
+Backend& Selected() {
+    static Backend backend = DesktopBackend();
+    return backend;
 }
+} // namespace
 
-void SelectBackend(Backend backend) { g_backend = backend; }
-Backend CurrentBackend() { return g_backend; }
+void SelectBackend(Backend backend) { Selected() = backend; }
+Backend CurrentBackend() { return Selected(); }
 
 } // namespace platform

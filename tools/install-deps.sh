@@ -5,6 +5,11 @@ set -e
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2
           libvorbis-dev libogg-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick sox)
+# The Windows build and its tests under Wine (VANTOR_NO_WINDOWS=1 leaves them out; `make test` then
+# skips the Windows tests).
+if [ "${VANTOR_NO_WINDOWS:-0}" != 1 ]; then
+    packages+=(g++-mingw-w64-x86-64-posix libstb-dev wine wine64 x11-apps)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,7 +4,13 @@
 // an end-of-stream page (so a truncated or damaged file is refused up front), and its first
 // stream must be Vorbis audio with at least one sample.
 
+#ifdef _WIN32
+// The Windows build decodes with stb_vorbis (libstb-dev; libvorbis has no mingw build) from the
+// file's bytes in memory; the Linux build uses libvorbisfile.
+struct stb_vorbis;
+#else
 #include <vorbis/vorbisfile.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -34,7 +40,12 @@ class OggTrack {
     OggTrack() = default;
     bool Decode();
 
+#ifdef _WIN32
+    stb_vorbis* vorbis_ = nullptr;
+    std::vector<unsigned char> bytes_; // the whole file, decoded in place
+#else
     OggVorbis_File vf_{};
+#endif
     bool opened_ = false;
     int outputRate_ = 44100;
     int sourceRate_ = 0;

@@ -33,6 +33,10 @@ void* FindSymbol(ModuleHandle module, const char* name) {
     return ::dlsym(module->handle, name);
 }
 
+std::string ModuleFileName(const std::string& baseName) {
+    return baseName + ".so";
+}
+
 void UnloadModule(ModuleHandle module) {
     if (!module) return;
     ::dlclose(module->handle);

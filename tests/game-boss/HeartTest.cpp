@@ -3,6 +3,7 @@
 #include "game/EBossHeart.h"
 #include "game/ESatellite.h"
 #include "game/EWorm.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(BossHeart, SpawnBuildsFourWormsOfTwentySegmentsOnTheirCourses) {
 TEST(BossHeart, WormRunsItsCourseAndIsHandedBack) {
     GameFixture fx;
     TestLevel level;
-    std::srand(7);
+    platform::SeedRandom(7);
     CEBossHeart* heart = SpawnBoss<CEBossHeart>(level, CUnit::TYPE_EBOSSHEART, 50);
     RunFor(level, 5.9f);
     EXPECT_EQ(heart->activeWorm, nullptr); // still approaching
@@ -158,7 +159,7 @@ TEST(BossHeart, SegmentNeedsTenHitsAndStaysDestroyed) {
 TEST(BossHeart, DestroyedWormsAreDeletedAndTheHeartDiesWithTheLast) {
     GameFixture fx;
     TestLevel level;
-    std::srand(3);
+    platform::SeedRandom(3);
     CEBossHeart* heart = SpawnBoss<CEBossHeart>(level, CUnit::TYPE_EBOSSHEART, 50);
     std::vector<int> killedSlots;
     for (int round = 0; round < 4; ++round) {
@@ -191,7 +192,7 @@ TEST(BossHeart, DestroyedWormsAreDeletedAndTheHeartDiesWithTheLast) {
 // every moment of the fight (AddressSanitizer reports a double delete or a leak).
 TEST(BossHeart, ClearingTheWorldAtAnyMomentFreesEveryUnitOnce) {
     GameFixture fx;
-    std::srand(11);
+    platform::SeedRandom(11);
     for (int frames : {0, 1, 359, 360, 361, 600, 900, 1500}) {
         TestLevel level;
         CEBossHeart* heart = SpawnBoss<CEBossHeart>(level, CUnit::TYPE_EBOSSHEART, 50);
@@ -241,7 +242,7 @@ TEST(BossHeart, FightUntilLevelDone) {
     TestLevel level(80);
     AddCheatingShip(level, fx);
     fx.host.held.clear();
-    std::srand(5);
+    platform::SeedRandom(5);
     CUnit* heart = CreateUnit(CUnit::TYPE_EBOSSHEART);
     heart->startX = 20;
     heart->x = 160;

@@ -14,6 +14,7 @@
 #include "game/Enemy.h"
 #include "game/Player.h"
 #include "game/Shot.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(EShot, BoltsFlickerBetweenTheirThreePictures) {
     World w;
     CEShot bolt(0);
     bolt.sprite = 71;
-    std::srand(3);
+    platform::SeedRandom(3);
     std::set<int> seen;
     for (int i = 0; i < 60; ++i) {
         bolt.Update(&w.level, 0.1f);

@@ -1,0 +1,65 @@
+#include "platform/win32/MessageInput.h"
+
+namespace platform::win32 {
+
+namespace {
+std::array<bool, 256> g_down{};
+std::array<bool, 256> g_pressed{};
+int32_t g_wheel = 0;
+bool g_rawSeen = false;
+int32_t g_rawX = 0, g_rawY = 0;
+} // namespace
+
+void NoteKeyMessage(uint32_t lParam, bool down) {
+    uint32_t code = (lParam >> 16) & 0xFF;
+    const bool extended = (lParam & (1u << 24)) != 0;
+    if (code == 0x45)
+        code = extended ? 0x45 : 0xC5; // key messages give Num Lock the extended bit, Pause not
+    else if (extended)
+        code |= 0x80; // extended keys count from 128, as DirectInput numbers them
+    if (code == 0) return;
+    g_down[code] = down;
+    if (down) g_pressed[code] = true;
+}
+
+void ReleaseAllKeys() {
+    g_down.fill(false);
+}
+
+bool MessageKeyDown(uint32_t scanCode) {
+    return scanCode < g_down.size() && g_down[scanCode];
+}
+
+std::array<bool, 256> TakePressedKeys() {
+    std::array<bool, 256> pressed = g_pressed;
+    g_pressed.fill(false);
+    return pressed;
+}
+
+void NoteWheel(int delta) {
+    g_wheel += delta;
+}
+
+int32_t WheelTotal() {
+    return g_wheel;
+}
+
+void NoteRawMotion(int32_t dx, int32_t dy) {
+    g_rawSeen = true;
+    g_rawX += dx;
+    g_rawY += dy;
+}
+
+bool RawMotionSeen() {
+    return g_rawSeen;
+}
+
+int32_t RawMotionX() {
+    return g_rawX;
+}
+
+int32_t RawMotionY() {
+    return g_rawY;
+}
+
+} // namespace platform::win32
