@@ -63,7 +63,8 @@ bool Producible(int code) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]"
+           " [--draw-all]";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -105,6 +106,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--trace") {
             if (!value(i, arg, v)) return false;
             options.trace = v;
+        } else if (arg == "--draw-all") {
+            options.drawAll = true;
         } else if (arg.rfind("--", 0) == 0) {
             error = "unknown option " + arg;
             return false;
@@ -274,6 +277,20 @@ bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
         return false;
     }
     return true;
+}
+
+bool ScriptRunner::ShotDue() const {
+    // Mirrors OnPass: the next pass only runs commands when nothing else takes it, and then runs
+    // them up to the first one that ends a pass.
+    if (!pendingKeys.empty() || !pendingButtons.empty() || closePosted || waitLeft > 0) return false;
+    for (size_t i = next; i < commands.size(); ++i) {
+        const ScriptCommand& c = commands[i];
+        if (c.kind == ScriptCommand::Shot) return true;
+        if ((c.kind == ScriptCommand::Wait && c.a > 0) || c.kind == ScriptCommand::Tap ||
+            c.kind == ScriptCommand::Click || c.kind == ScriptCommand::Quit)
+            return false;
+    }
+    return false;
 }
 
 void ScriptRunner::OnPass(CVantor& app) {

@@ -34,6 +34,8 @@ struct RunOptions {
     unsigned seed = 1;
     std::string script;
     std::string trace;
+    // Headless runs skip drawing the frames no shot looks at; this draws every one.
+    bool drawAll = false;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };
@@ -68,6 +70,8 @@ class ScriptRunner {
     void OnPass(CVantor& app);
 
     bool Finished() const { return next >= commands.size() && waitLeft == 0; }
+    // True when the next pass writes a shot: the frame drawn in this pass is looked at.
+    bool ShotDue() const;
     // False once a command failed (a shot that could not be written).
     bool AllSucceeded() const { return succeeded; }
 

@@ -403,19 +403,43 @@ bool CVantor::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height
 }
 
 void CVantor::DrawFrame(float dt) {
+    frameSkipped = skipUnseenFrames && !fullscreen && !IsScreenshotPending() &&
+                   (script == nullptr || !script->ShotDue());
+    if (frameSkipped) {
+        // The states still move on exactly as in a drawn frame; drawing changes nothing else.
+        FrameUpdate(dt);
+        return;
+    }
     Keystone2d::DrawFrame(dt);
     frameDrawn = true;
 }
 
+void CVantor::DrawConsole() {
+    if (!frameSkipped) Keystone2d::DrawConsole();
+}
+
 void CVantor::PresentFrame() {
-    // A script's shots show the frame as it is presented: taken here, while a full-screen page is
-    // still locked and before its buffers are swapped.
-    if (script != nullptr && frameDrawn) CapturePage(lastFrame, lastFrameWidth, lastFrameHeight);
+    if (frameSkipped) {
+        // Nothing new to show: the window keeps the last frame that was drawn.
+        frameSkipped = false;
+        return;
+    }
+    if (script != nullptr && frameDrawn) {
+        // A full-screen page is captured now, while it is still locked and before its buffers are
+        // swapped; a window's page keeps the frame, so it is copied only when a shot asks for it.
+        if (fullscreen) {
+            CapturePage(lastFrame, lastFrameWidth, lastFrameHeight);
+            captureStale = false;
+        } else {
+            captureStale = true;
+        }
+    }
     frameDrawn = false;
     Keystone2d::PresentFrame();
 }
 
-bool CVantor::LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) const {
+bool CVantor::LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (captureStale && CapturePage(lastFrame, lastFrameWidth, lastFrameHeight)) captureStale = false;
     if (lastFrame.empty()) return false;
     pixels = lastFrame;
     width = lastFrameWidth;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/WinDefs.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,9 @@ bool XBasicInput::BaseInitialize(Nuvo::IEnvironment* env) {
     extraKeyToVKey.clear();
     vkeys.clear();
     vkeyCount = 1;
+    eventVKeys.clear();
+    edgeVKeys.clear();
+    statesSettled = false;
 
     InputDevices& system = GetInputDevices();
     swapButtons = system.MouseButtonsSwapped() ? 1 : 0;
@@ -234,6 +238,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
     // "No Key" stands for unbound controls and never goes down.
     if (vkey == 0) return;
     tVKey& k = vkeys[vkey];
+    if (!inDevicePoll) statesSettled = false;
     if (down) {
         if (k.pressed) {
             if (active) RunCallback(vkey, CALLBACK_HELD);
@@ -248,6 +253,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
                 repeat = true;
             }
             if (repeat) {
+                if (!k.keyEvent) eventVKeys.push_back(vkey);
                 k.keyEvent = 1;
                 k.lastTime = now;
                 if (active) {
@@ -260,6 +266,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
             k.pressed = 1;
             k.lastTime = now;
             k.repeatPending = 1;
+            if (!k.keyEvent) eventVKeys.push_back(vkey);
             k.keyEvent = 1;
             if (active) {
                 RunCallback(vkey, CALLBACK_PRESSED);
@@ -272,6 +279,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
         return;
     }
     if (k.pressed) {
+        edgeVKeys.push_back(vkey);
         k.releasedEdge = 1;
         k.releaseFlagAtRelease = k.releaseFlag;
         // A release from the message pump (a click whose down and up came in one pump) must
@@ -343,6 +351,7 @@ void XBasicInput::ResetMouseButtons() {
         const int vkey = LookupVKey(code);
         if (vkey <= 0 || vkey >= static_cast<int>(vkeys.size())) continue;
         tVKey& k = vkeys[vkey];
+        statesSettled = false;
         k.pressed = 0;
         k.releaseFlag = 1;
         k.releasedEdge = 0;
@@ -611,8 +620,10 @@ void XBasicInput::LoadControls(Nuvo::IO::IIOStream& stream) {
 
 void XBasicInput::BeginPoll() {
     now = static_cast<int32_t>(TickCount());
-    for (tVKey& k : vkeys)
-        k.keyEvent = 0;
+    // Only keys listed when their flag was set can have it set.
+    for (int v : eventVKeys)
+        if (v < static_cast<int>(vkeys.size())) vkeys[v].keyEvent = 0;
+    eventVKeys.clear();
     // A window whose messages do not pass the service's procedure would otherwise leave the
     // service inactive for good when the window was not yet active at Initialize.
     if (!activationSeen) {
@@ -636,15 +647,23 @@ void XBasicInput::UpdateCursor() {
 }
 
 void XBasicInput::TaskRun() {
-    for (tVKey& k : vkeys) {
+    // Every key with a release edge was listed when it went up; each is visited once.
+    std::sort(edgeVKeys.begin(), edgeVKeys.end());
+    edgeVKeys.erase(std::unique(edgeVKeys.begin(), edgeVKeys.end()), edgeVKeys.end());
+    edgeScratch.clear();
+    for (int v : edgeVKeys) {
+        if (v >= static_cast<int>(vkeys.size())) continue;
+        tVKey& k = vkeys[v];
         if (k.edgeFromMessage) {
             // Released by a message since the last poll: the states have not been asked yet.
             k.edgeFromMessage = 0;
+            edgeScratch.push_back(v);
             continue;
         }
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
     }
+    edgeVKeys.swap(edgeScratch);
     Poll();
 }
 
