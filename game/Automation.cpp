@@ -64,7 +64,7 @@ bool Producible(int code) {
 
 std::string RunUsage() {
     return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]"
-           " [--draw-all]";
+           " [--draw-all] [--fps N]";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -106,6 +106,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--trace") {
             if (!value(i, arg, v)) return false;
             options.trace = v;
+        } else if (arg == "--fps") {
+            if (!value(i, arg, v)) return false;
+            long fps = 0;
+            if (!ParseInt(v, fps) || (fps != 0 && (fps < kMinFrameCap || fps > kMaxFrameCap))) {
+                error = "--fps needs 0 (no cap) or frames per second from " + std::to_string(kMinFrameCap) +
+                        " to " + std::to_string(kMaxFrameCap) + ", not \"" + v + "\"";
+                return false;
+            }
+            options.fps = static_cast<int>(fps);
         } else if (arg == "--draw-all") {
             options.drawAll = true;
         } else if (arg.rfind("--", 0) == 0) {

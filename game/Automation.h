@@ -27,6 +27,11 @@ namespace Vantor {
 // Exit status of a run whose options or script are unusable.
 constexpr int kExitBadUsage = 2;
 
+// Frame caps a player may choose (frames per second): below the lowest, the frame step would let
+// the fastest shot (130 pixels a second) jump over a one-cell (7 pixel) wall.
+constexpr int kMinFrameCap = 20;
+constexpr int kMaxFrameCap = 1000;
+
 struct RunOptions {
     bool headless = false;
     bool dtGiven = false;
@@ -36,6 +41,8 @@ struct RunOptions {
     std::string trace;
     // Headless runs skip drawing the frames no shot looks at; this draws every one.
     bool drawAll = false;
+    // --fps N: the frame cap (0 none), overriding Settings.FrameCap; -1 when not given.
+    int fps = -1;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };

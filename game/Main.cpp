@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     if (auto* game = dynamic_cast<CVantor*>(app)) {
         game->SetScript(runner.get());
         game->SetSkipUnseenFrames(options.headless && !options.drawAll);
+        game->SetCommandLineFrameCap(options.fps);
     }
     const int result = app->Run();
     if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(nullptr);

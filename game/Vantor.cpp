@@ -85,6 +85,7 @@ bool CVantor::OnInit() {
     music->SetVolume(kMusicVolume);
 
     LoadBindings();
+    ApplyFrameCap();
 
     soundBigExp = LoadSound("sounds\\bigexp.wav", 0);
     soundExpSmall = LoadSound("sounds\\expsmall.wav", 0);
@@ -125,6 +126,24 @@ void CVantor::LoadBindings() {
         in->SetControlVKey(action, vkey);
     }
     bindingsLoaded = true;
+}
+
+void CVantor::ApplyFrameCap() {
+    if (commandLineFrameCap >= 0) {
+        SetFrameCap(commandLineFrameCap);
+        return;
+    }
+    if (!HasKey(kFrameCapKey)) return;
+    int fps = GetInt(kFrameCapKey);
+    // A value out of range (a hand-edited file) is brought to the nearest one that is allowed.
+    const int wanted = fps;
+    if (fps < 0) fps = 0;
+    if (fps > 0 && fps < Vantor::kMinFrameCap) fps = Vantor::kMinFrameCap;
+    if (fps > Vantor::kMaxFrameCap) fps = Vantor::kMaxFrameCap;
+    if (fps != wanted || std::to_string(wanted) != GetString(kFrameCapKey))
+        Warning("CVantor: %s = %s is not 0 or %d to %d; using %d", kFrameCapKey, GetString(kFrameCapKey).c_str(),
+                Vantor::kMinFrameCap, Vantor::kMaxFrameCap, fps);
+    SetFrameCap(fps);
 }
 
 void CVantor::RegisterSection(int id, int x, int y, int w, int h) {

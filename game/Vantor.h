@@ -90,6 +90,9 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Headless speed: frames that neither a script's shot nor the screenshot key looks at are
     // updated but not drawn or presented (traces stay the same; only pictures cost).
     void SetSkipUnseenFrames(bool on) { skipUnseenFrames = on; }
+    // The frame cap from the command line (0 none), which wins over Settings.FrameCap.
+    void SetCommandLineFrameCap(int fps) { commandLineFrameCap = fps; }
+    static constexpr const char* kFrameCapKey = "Settings.FrameCap";
     // Page coordinates to client coordinates of the window.
     void PageToClient(int& x, int& y);
     long PassCount() const { return passCount; }
@@ -121,6 +124,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Stores the bound virtual keys of the ten actions in the application registry.
     void StoreBindings();
     void LoadBindings();
+    // The frame cap: the command line's, else Settings.FrameCap as LoadBindings read it.
+    void ApplyFrameCap();
 
   private:
     bool wallClockStarted = false;
@@ -130,6 +135,7 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     Vantor::ScriptRunner* script = nullptr;
     bool frameDrawn = false;
     bool skipUnseenFrames = false;
+    int commandLineFrameCap = -1;
     bool frameSkipped = false;
     // A windowed frame was drawn but not yet copied for LastFrame: the page still holds it.
     bool captureStale = false;
