@@ -141,6 +141,31 @@ void BM_Sprites_Keyed(benchmark::State& state) {
 }
 BENCHMARK(BM_Sprites_Keyed)->Unit(benchmark::kMicrosecond);
 
+// The real baseline: the same sprites as a tight keyed loop over raw arrays, as a hand-written
+// blitter would do it (no clipping, no flags, no image object).
+void BM_Sprites_TightKeyed(benchmark::State& state) {
+    auto sprite = HalfTransparentSprite(15);
+    std::vector<uint16_t> pixels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[y * 16 + x] = static_cast<uint16_t>(sprite->GetPixel(x, y));
+    const uint16_t key = static_cast<uint16_t>(sprite->GetTransparentColor());
+    std::vector<uint16_t> page(kPageW * kPageH);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            uint16_t* d = page.data() + ((i * 13) % (kPageH - 16)) * kPageW + (i * 37) % (kPageW - 16);
+            const uint16_t* s = pixels.data();
+            for (int y = 0; y < 16; ++y, d += kPageW, s += 16)
+                for (int x = 0; x < 16; ++x)
+                    if (s[x] != key) d[x] = s[x];
+        }
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Sprites_TightKeyed)->Unit(benchmark::kMicrosecond);
+
 // One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text.
 void BM_Frame(benchmark::State& state) {
     MemoryPage page(kPageW, kPageH, 15);
