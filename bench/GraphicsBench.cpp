@@ -1,6 +1,8 @@
 // Graphics speed: presenting the page (our stretcher against SDL's and against a plain copy),
-// sprites through run lists against keyed copies, and a whole game frame. The ratios the targets
-// are stated in are printed after the run, measured side by side in the same process.
+// sprites through run lists against keyed copies (our generic path and a tight loop over raw
+// arrays), and a whole game frame with its present. The ratios the targets are stated in are
+// printed after the run, measured side by side in the same process, with the game-run figures of
+// GameRunBench.cpp.
 #include "Common/Grafik/Font.h"
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/Image.h"
@@ -47,9 +49,14 @@ void BM_Present_Stretch_Ours(benchmark::State& state) {
 BENCHMARK(BM_Present_Stretch_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_Present_Stretch_SdlBlitScaled(benchmark::State& state) {
-    auto page = TestPage();
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(page.data(), kPageW, kPageH, 16, kPageW * 2,
-                                                          SDL_PIXELFORMAT_RGB555);
+    // Both surfaces in the same format (the page converted to 32 bits beforehand, not timed):
+    // SDL's fast stretching path, not its slow mixed-format one.
+    const auto page = TestPage();
+    std::vector<uint32_t> page32(kPageW * kPageH);
+    const platform::PixelSource source{page.data(), kPageW, kPageH, kPageW * 2, 15, nullptr};
+    platform::CopyToXrgb(source, page32.data(), kPageW, kPageH, kPageW * 4, 0, 0);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(page32.data(), kPageW, kPageH, 32, kPageW * 4,
+                                                          SDL_PIXELFORMAT_XRGB8888);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kWinW, kWinH, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!src || !dst) {
         state.SkipWithError(SDL_GetError());
@@ -166,9 +173,11 @@ void BM_Sprites_TightKeyed(benchmark::State& state) {
 }
 BENCHMARK(BM_Sprites_TightKeyed)->Unit(benchmark::kMicrosecond);
 
-// One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text.
+// One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text, and the
+// present: the page stretched into 960 x 600 window memory.
 void BM_Frame(benchmark::State& state) {
     MemoryPage page(kPageW, kPageH, 15);
+    std::vector<uint32_t> window(kWinW * kWinH);
     std::vector<std::unique_ptr<Image>> tiles;
     for (int t = 0; t < 8; ++t) {
         auto tile = std::make_unique<Image>(7, 7, 16);
@@ -196,6 +205,10 @@ void BM_Frame(benchmark::State& state) {
             sprite->PutImage(&page, (i * 29) % 150 - 4, (i * 17) % 85, PUT_AUTO);
         page.SetClip(-1, -1, -1, -1);
         font.PutString(&page, 2, 92, "SCORE 0012345  SPEED 3", PUT_AUTO);
+        const platform::PixelSource source{page.GetData(), kPageW, kPageH, page.GetPitch(), page.GetDepth(),
+                                           nullptr};
+        platform::StretchToXrgb(source, window.data(), kWinW, kWinH, kWinW * 4);
+        benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
 }
@@ -206,13 +219,16 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred) continue;
+            seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                counters[run.run_name.function_name + "." + name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> counters;
 };
 
 void PrintRatio(const RatioReporter& r, const char* label, const char* a, const char* b, const char* target,
@@ -234,9 +250,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nGraphics speed targets (processor time, measured side by side in this run):\n");
-    PrintRatio(reporter, "present: ours / memcpy", "BM_Present_Stretch_Ours", "BM_Present_Memcpy", "<= 1.5",
-               [](double r) { return r <= 1.5; });
-    PrintRatio(reporter, "present: ours / SDL_BlitScaled", "BM_Present_Stretch_Ours",
+    PrintRatio(reporter, "present: ours / SDL_BlitScaled (32->32)", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlBlitScaled", "< 1.0", [](double r) { return r < 1.0; });
     PrintRatio(reporter, "present: ours / SDL_SoftStretch", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlSoftStretch", "< 1.0", [](double r) { return r < 1.0; });
@@ -244,8 +258,37 @@ int main(int argc, char** argv) {
                [](double r) { return r >= 2.0; });
     const auto frame = reporter.seconds.find("BM_Frame");
     if (frame != reporter.seconds.end())
-        std::printf("  %-34s %6.1f us (%.0f frames per second drawn)\n", "whole frame", frame->second * 1e6,
-                    1.0 / frame->second);
+        std::printf("  %-34s %6.1f us (%.0f frames per second drawn and presented)\n", "whole frame",
+                    frame->second * 1e6, 1.0 / frame->second);
+
+    // The speed goals, each from this one run: ratios of processor times measured side by side for
+    // the graphics, and the game program's own runs for the rest.
+    std::printf("\nSpeed goals (this run):\n");
+    PrintRatio(reporter, "sprites: tight keyed / run lists", "BM_Sprites_TightKeyed", "BM_Sprites_RunList",
+               ">= 1.5", [](double r) { return r >= 1.5; });
+    PrintRatio(reporter, "present 960x600: ours / memcpy", "BM_Present_Stretch_Ours", "BM_Present_Memcpy",
+               "<= 0.6", [](double r) { return r <= 0.6; });
+    auto figure = [&](const char* label, const char* key, const char* unit, const char* target, bool (*met)(double)) {
+        const auto it = reporter.counters.find(key);
+        if (it == reporter.counters.end()) {
+            std::printf("  %-34s n/a (not run)\n", label);
+            return;
+        }
+        std::printf("  %-34s %6.1f %-4s target %-8s %s\n", label, it->second, unit, target,
+                    met(it->second) ? "met" : "MISSED");
+    };
+    figure("headless play, game s per wall s", "BM_Game_HeadlessPlay.game_s_per_wall_s", "x", ">= 1000",
+           [](double v) { return v >= 1000; });
+    figure("headless play, game s per cpu s", "BM_Game_HeadlessPlay.game_s_per_cpu_s", "x", "(info)",
+           [](double) { return true; });
+    figure("window: start, first frame, quit", "BM_Game_WindowStartup.wall_ms", "ms", "<= 150",
+           [](double v) { return v <= 150; });
+    figure("window 960x600 play: peak RSS", "BM_Game_Window960x600At60Fps.peak_rss_mb", "MB", "<= 40",
+           [](double v) { return v <= 40; });
+    figure("window 960x600 at 60 fps: cpu", "BM_Game_Window960x600At60Fps.cpu_percent", "%", "<= 5",
+           [](double v) { return v <= 5; });
+    figure("window 960x600 at 60 fps: rate", "BM_Game_Window960x600At60Fps.fps", "fps", "(info)",
+           [](double) { return true; });
     benchmark::Shutdown();
     return 0;
 }

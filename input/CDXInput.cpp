@@ -368,16 +368,22 @@ void CDXInput::PollDevice(tDevice& device) {
         Log("Input.General", "Poll failed %x", static_cast<unsigned>(hr));
         return;
     }
-    hr = di.device->GetDeviceState(device.stateBuffer.data(),
-                                   static_cast<uint32_t>(device.stateBuffer.size()));
-    if (hr != DI_OK) {
-        Log("Input.General", "GetDeviceState failed %x", static_cast<unsigned>(hr));
-        return;
+    // A device that can tell that nothing changed since the last full pass keeps that state.
+    const uint64_t version = di.device->StateVersion();
+    const bool sameVersion = version != 0 && version == device.lastVersion && !device.lastState.empty();
+    if (!sameVersion) {
+        hr = di.device->GetDeviceState(device.stateBuffer.data(),
+                                       static_cast<uint32_t>(device.stateBuffer.size()));
+        if (hr != DI_OK) {
+            Log("Input.General", "GetDeviceState failed %x", static_cast<unsigned>(hr));
+            return;
+        }
     }
     const size_t size = device.stateBuffer.size();
     // The same state as the last full pass read: a button that is up left its key released and
     // armed then, so visiting it again changes nothing; only the live controls are visited.
-    const bool unchanged = device.lastState == device.stateBuffer;
+    const bool unchanged = sameVersion || device.lastState == device.stateBuffer;
+    device.lastVersion = version;
     if (!unchanged) device.liveControls.clear();
     const size_t count = unchanged ? device.liveControls.size() : device.controls.size();
     for (size_t n = 0; n < count; ++n) {

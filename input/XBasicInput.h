@@ -87,6 +87,7 @@ struct tDevice {
     // poll of that same state still has to visit (axes, hats and the buttons that are down).
     std::vector<uint8_t> lastState;
     std::vector<size_t> liveControls;
+    uint64_t lastVersion = 0; // the device's StateVersion when stateBuffer was read
 };
 
 class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImpl<XInput>>, public InputTask {

@@ -123,9 +123,6 @@ class BasicInputDevice : public InputDevice {
     virtual uint32_t ReadObject(size_t object) = 0;
     // Takes a fresh reading of the device, if it needs one (called by Poll).
     virtual void Refresh() {}
-    // A number that changes whenever any reading of the device may have changed, for backends
-    // that can tell; 0 (unknown) reads every object at every GetDeviceState.
-    virtual uint64_t StateVersion() const { return 0; }
     virtual bool Attached() const { return true; }
 
   private:
