@@ -5,6 +5,8 @@
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/KeyNames.h"
+#include "input/XBasicInput.h"
+#include "platform/Clock.h"
 #include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessInput.h"
@@ -56,6 +58,11 @@ bool Producible(int code) {
     return (code >= 1 && code <= Strata::KEY_LAST_KEYBOARD) ||
            (code >= Strata::KEY_MOUSE_BUTTON_LEFT && code <= Strata::KEY_MOUSE_BUTTON_MIDDLE) ||
            code == Strata::KEY_WHEEL_UP || code == Strata::KEY_WHEEL_DOWN;
+}
+
+uint32_t PollsNow(CVantor& app) {
+    Strata::XBasicInput* in = app.GetInput();
+    return in != nullptr ? in->PollCount() : 0;
 }
 
 } // namespace
@@ -304,6 +311,11 @@ bool ScriptRunner::ShotDue() const {
 
 void ScriptRunner::OnPass(CVantor& app) {
     if (!pendingKeys.empty() || !pendingButtons.empty()) {
+        // On a real clock a fast loop runs passes without a tick, so without an input poll: the
+        // key stays down until a poll has seen it. (A virtual clock's passes always poll; its runs
+        // keep their pass-exact timing.)
+        Strata::XBasicInput* in = app.GetInput();
+        if (!platform::IsVirtualClock() && in != nullptr && in->PollCount() == pollsAtPress) return;
         // A tap or click: up for this whole pass, so that the release is seen before anything
         // else happens (a second tap of the same key is then a second press).
         ReleasePending();
@@ -336,6 +348,7 @@ void ScriptRunner::OnPass(CVantor& app) {
         case ScriptCommand::Tap:
             SetKey(c.a, true);
             pendingKeys.push_back(c.a);
+            pollsAtPress = PollsNow(app);
             return;
         case ScriptCommand::Mouse: {
             int x = c.a, y = c.b;
@@ -346,6 +359,7 @@ void ScriptRunner::OnPass(CVantor& app) {
         case ScriptCommand::Click:
             platform::headless::SetMouseButton(c.a, true);
             pendingButtons.push_back(c.a);
+            pollsAtPress = PollsNow(app);
             return;
         case ScriptCommand::Text: {
             // Character messages, one per byte, as typing produces them (on either backend).

@@ -8,7 +8,8 @@
 //   down K / up K     key K down / up; K is a key name of the key table (case-insensitive, e.g.
 //                     Space, Left, RControl, F3, 1) or a key code 0-292 of two or more digits
 //                     (a single digit is the digit key; write 01 for key code 1)
-//   tap K             K down for one pass, then up for one pass
+//   tap K             K down for one pass, then up for one pass (on a real clock, down until the
+//                     input has been polled once: a fast loop may run passes without a poll)
 //   mouse X Y         the mouse at page coordinates X, Y
 //   click left|right  that button pressed for one pass, then released for one pass
 //   text STRING       the characters of STRING typed (character messages, for the console)
@@ -97,6 +98,7 @@ class ScriptRunner {
     bool succeeded = true;
     std::vector<int> pendingKeys;    // tapped keys to release
     std::vector<int> pendingButtons; // clicked buttons to release
+    uint32_t pollsAtPress = 0;       // the input's poll count when they went down
 };
 
 } // namespace Vantor

@@ -620,6 +620,7 @@ void XBasicInput::LoadControls(Nuvo::IO::IIOStream& stream) {
 
 void XBasicInput::BeginPoll() {
     now = static_cast<int32_t>(TickCount());
+    ++pollCount;
     // Only keys listed when their flag was set can have it set.
     for (int v : eventVKeys)
         if (v < static_cast<int>(vkeys.size())) vkeys[v].keyEvent = 0;

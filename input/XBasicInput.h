@@ -101,6 +101,8 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     static XBasicInput* Instance();
 
     bool IsInitialized() override { return initialized != 0; }
+    // How many polls have run: a scripted key press must last until one has seen it.
+    uint32_t PollCount() const { return pollCount; }
     void SetMouseWindow(platform::WindowHandle window) override { mouseWindow = window; }
     bool SetThresholds(int a, int relative, int axis) override;
     bool Reserved13() override { return false; }
@@ -254,6 +256,7 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     std::vector<int> edgeScratch;
     bool inDevicePoll = false;
     bool statesSettled = false;
+    uint32_t pollCount = 0; // polls begun (BeginPoll)
 
   private:
     static platform::LResult SubclassProc(void* object, platform::WindowHandle window, uint32_t message,
