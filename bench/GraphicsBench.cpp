@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -35,6 +36,14 @@ std::vector<uint16_t> TestPage() {
     return page;
 }
 
+// The graphics cases run five times each and their ratios use the fastest of the five: on a busy
+// machine other programs only ever slow a run down (taking the core or the cache), so the fastest
+// is the one nearest to what the code costs on its own. The median is shown beside it.
+void Repeated(benchmark::internal::Benchmark* b) {
+    b->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_Present_Stretch_Ours(benchmark::State& state) {
     const auto page = TestPage();
     std::vector<uint32_t> window(kWinW * kWinH);
@@ -46,7 +55,7 @@ void BM_Present_Stretch_Ours(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kWinW * kWinH * 4);
 }
-BENCHMARK(BM_Present_Stretch_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_Ours)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Present_Stretch_SdlBlitScaled(benchmark::State& state) {
     // Both surfaces in the same format (the page converted to 32 bits beforehand, not timed):
@@ -73,7 +82,7 @@ void BM_Present_Stretch_SdlBlitScaled(benchmark::State& state) {
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }
-BENCHMARK(BM_Present_Stretch_SdlBlitScaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_SdlBlitScaled)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // SDL's stretcher proper works only between equal formats: the page converted to 32 bits first.
 void BM_Present_Stretch_SdlSoftStretch(benchmark::State& state) {
@@ -99,7 +108,7 @@ void BM_Present_Stretch_SdlSoftStretch(benchmark::State& state) {
     SDL_FreeSurface(mid);
     SDL_FreeSurface(dst);
 }
-BENCHMARK(BM_Present_Stretch_SdlSoftStretch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_SdlSoftStretch)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Present_Memcpy(benchmark::State& state) {
     std::vector<uint32_t> from(kWinW * kWinH, 0x123456), to(kWinW * kWinH);
@@ -110,7 +119,7 @@ void BM_Present_Memcpy(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kWinW * kWinH * 4);
 }
-BENCHMARK(BM_Present_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Memcpy)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // A 16 x 16 sprite, half of it transparent: a diamond of opaque pixels on the key colour.
 std::unique_ptr<Image> HalfTransparentSprite(int depth) {
@@ -141,12 +150,12 @@ void SpriteBench(benchmark::State& state, uint32_t flags) {
 void BM_Sprites_RunList(benchmark::State& state) {
     SpriteBench(state, PUT_AUTO);
 }
-BENCHMARK(BM_Sprites_RunList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites_RunList)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Sprites_Keyed(benchmark::State& state) {
     SpriteBench(state, PUT_TRANSPARENT);
 }
-BENCHMARK(BM_Sprites_Keyed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites_Keyed)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // The real baseline: the same sprites as a tight keyed loop over raw arrays, as a hand-written
 // blitter would do it (no clipping, no flags, no image object).
@@ -171,7 +180,7 @@ void BM_Sprites_TightKeyed(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_Sprites_TightKeyed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites_TightKeyed)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text, and the
 // present: the page stretched into 960 x 600 window memory.
@@ -212,7 +221,7 @@ void BM_Frame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // Keeps each benchmark's processor time per iteration (seconds; steadier than wall time on a busy
 // machine) to print the ratios after the run.
@@ -220,7 +229,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred) continue;
+            if (run.iterations <= 0 || run.error_occurred) continue;
+            // A repeated case counts by its fastest run, a single one by its only run.
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.run_type == Run::RT_Aggregate && !fastest) continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
             seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             for (const auto& [name, counter] : run.counters)
                 counters[run.run_name.function_name + "." + name] = counter.value;
@@ -249,7 +262,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nGraphics speed targets (processor time, measured side by side in this run):\n");
+    std::printf("\nGraphics speed targets (processor time, fastest of 5, measured side by side in this run):\n");
     PrintRatio(reporter, "present: ours / SDL_BlitScaled (32->32)", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlBlitScaled", "< 1.0", [](double r) { return r < 1.0; });
     PrintRatio(reporter, "present: ours / SDL_SoftStretch", "BM_Present_Stretch_Ours",

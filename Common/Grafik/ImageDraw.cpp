@@ -59,12 +59,16 @@ struct Word16 {
 
 inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
     if (bytes >= 16) {
-        for (int i = 0; i + 16 < bytes; i += 16) {
-            Word16 v;
-            std::memcpy(&v, s + i, 16);
-            std::memcpy(d + i, &v, 16);
+        Word16 first, last;
+        if (bytes > 32) {
+            for (int i = 0; i + 16 < bytes; i += 16) {
+                std::memcpy(&first, s + i, 16);
+                std::memcpy(d + i, &first, 16);
+            }
+        } else {
+            std::memcpy(&first, s, 16);
+            std::memcpy(d, &first, 16);
         }
-        Word16 last;
         std::memcpy(&last, s + bytes - 16, 16);
         std::memcpy(d + bytes - 16, &last, 16);
     } else if (bytes >= 8) {
