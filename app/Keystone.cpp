@@ -536,8 +536,8 @@ int Keystone::Run() {
         Shutdown();
         return 1;
     }
-    while (!quitRequested && LoopPass()) {
-    }
+    while (!quitRequested && LoopPass())
+        PaceFrame();
     OnExit();
     Shutdown();
     return static_cast<int>(lastMessageParam);
@@ -625,6 +625,18 @@ bool Keystone::LoopPass() {
     PresentFrame();
     if (input != nullptr) input->EndPass();
     return true;
+}
+
+void Keystone::PaceFrame() {
+    if (frameCap <= 0 || IsVirtualClock()) return;
+    const double step = 1.0 / frameCap;
+    const double now = HighResTimer::Instance().AbsoluteTime();
+    // Due times follow each other by whole steps, so whole-millisecond sleeps still keep the rate;
+    // a pass that ran more than a step late starts the count afresh instead of hurrying after it.
+    if (nextPassTime <= 0.0 || now - nextPassTime > step) nextPassTime = now;
+    nextPassTime += step;
+    const double wait = nextPassTime - now;
+    if (wait >= 0.001) SleepMs(static_cast<uint32_t>(wait * 1000.0));
 }
 
 // ---- shutdown and defaults ----

@@ -110,6 +110,10 @@ class Keystone : public LocalRegistry,
     bool HandleEvent(const KeystoneEvent& event) override = 0;
 
     void SetLockedFps(int fps);
+    // An opt-in cap on loop passes per second (0: none, the default). The loop then sleeps after
+    // each pass until the next one is due; a virtual clock is never throttled.
+    void SetFrameCap(int passesPerSecond) { frameCap = passesPerSecond > 0 ? passesPerSecond : 0; }
+    int GetFrameCap() const { return frameCap; }
     std::string MakePath(const std::string& name) const;
     int LoadSound(const std::string& name, int flags);
     bool HasSwitch(const std::string& name) const;
@@ -153,6 +157,8 @@ class Keystone : public LocalRegistry,
 
     // One loop pass (messages, hot keys, tick catch-up, frame, present). False when the loop ends.
     bool LoopPass();
+    // With a frame cap: sleeps until the next pass is due.
+    void PaceFrame();
     // The tick interval in milliseconds: "frametime" / 1000.
     double TickInterval() const;
     // Milliseconds of the tick counter since lastTick, across the counter's wrap.
@@ -201,6 +207,8 @@ class Keystone : public LocalRegistry,
     // The wParam of the last message the loop retrieved.
     platform::WParam lastMessageParam = 0;
     bool loopEnded = false;
+    int frameCap = 0;
+    double nextPassTime = 0.0; // when the next pass is due under a frame cap (HighResTimer seconds)
 };
 
 } // namespace Nuvo::Gamebase

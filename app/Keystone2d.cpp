@@ -158,9 +158,12 @@ bool Keystone2d::CreatePages() {
             pw.SetWindowPos(handle, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
         }
     }
-
-    if (consoleFont == nullptr && GetPage() != nullptr) BuildConsoleFont();
     return result;
+}
+
+Graphic::Font* Keystone2d::GetConsoleFont() {
+    if (consoleFont == nullptr && GetPage() != nullptr) BuildConsoleFont();
+    return consoleFont;
 }
 
 void Keystone2d::BuildConsoleFont() {
@@ -318,7 +321,7 @@ void Keystone2d::WriteScreenshot() {
 
 void Keystone2d::DrawConsole() {
     GFXPage* page = GetPage();
-    if (consoleFont == nullptr || page == nullptr) return;
+    if (page == nullptr || GetConsoleFont() == nullptr) return;
     // The lines are laid out for the window size, but never below the page's own bottom edge, so
     // the input line stays visible on a page smaller than the window. When more lines are kept
     // than fit, the newest ones are shown.

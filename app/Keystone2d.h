@@ -63,7 +63,8 @@ class Keystone2d : public Keystone, public IGlobalEventListener, public KSGameSt
 
     Graphic::GDIPage* GetWindowPage() { return windowPage; }
     Graphic::DirectXPage* GetFullscreenPage() { return fullscreenPage; }
-    Graphic::Font* GetConsoleFont() { return consoleFont; }
+    // The console glyphs, built at the first use (start-up and headless runs do without them).
+    Graphic::Font* GetConsoleFont();
     int GetActualDepth() const { return actualDepth; }
     const std::string& GetScreenshotName() const { return screenshotName; }
     bool IsScreenshotPending() const { return screenshotPending != 0; }

@@ -1,6 +1,8 @@
 // Graphics speed: presenting the page (our stretcher against SDL's and against a plain copy),
-// sprites through run lists against keyed copies, and a whole game frame. The ratios the targets
-// are stated in are printed after the run, measured side by side in the same process.
+// sprites through run lists against keyed copies (our generic path and a tight loop over raw
+// arrays), and a whole game frame with its present. The ratios the targets are stated in are
+// printed after the run, measured side by side in the same process, with the game-run figures of
+// GameRunBench.cpp.
 #include "Common/Grafik/Font.h"
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/Image.h"
@@ -9,6 +11,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,6 +36,14 @@ std::vector<uint16_t> TestPage() {
     return page;
 }
 
+// The graphics cases run five times each and their ratios use the fastest of the five: on a busy
+// machine other programs only ever slow a run down (taking the core or the cache), so the fastest
+// is the one nearest to what the code costs on its own. The median is shown beside it.
+void Repeated(benchmark::internal::Benchmark* b) {
+    b->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_Present_Stretch_Ours(benchmark::State& state) {
     const auto page = TestPage();
     std::vector<uint32_t> window(kWinW * kWinH);
@@ -44,12 +55,17 @@ void BM_Present_Stretch_Ours(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kWinW * kWinH * 4);
 }
-BENCHMARK(BM_Present_Stretch_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_Ours)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Present_Stretch_SdlBlitScaled(benchmark::State& state) {
-    auto page = TestPage();
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(page.data(), kPageW, kPageH, 16, kPageW * 2,
-                                                          SDL_PIXELFORMAT_RGB555);
+    // Both surfaces in the same format (the page converted to 32 bits beforehand, not timed):
+    // SDL's fast stretching path, not its slow mixed-format one.
+    const auto page = TestPage();
+    std::vector<uint32_t> page32(kPageW * kPageH);
+    const platform::PixelSource source{page.data(), kPageW, kPageH, kPageW * 2, 15, nullptr};
+    platform::CopyToXrgb(source, page32.data(), kPageW, kPageH, kPageW * 4, 0, 0);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(page32.data(), kPageW, kPageH, 32, kPageW * 4,
+                                                          SDL_PIXELFORMAT_XRGB8888);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kWinW, kWinH, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!src || !dst) {
         state.SkipWithError(SDL_GetError());
@@ -66,7 +82,7 @@ void BM_Present_Stretch_SdlBlitScaled(benchmark::State& state) {
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }
-BENCHMARK(BM_Present_Stretch_SdlBlitScaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_SdlBlitScaled)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // SDL's stretcher proper works only between equal formats: the page converted to 32 bits first.
 void BM_Present_Stretch_SdlSoftStretch(benchmark::State& state) {
@@ -92,7 +108,7 @@ void BM_Present_Stretch_SdlSoftStretch(benchmark::State& state) {
     SDL_FreeSurface(mid);
     SDL_FreeSurface(dst);
 }
-BENCHMARK(BM_Present_Stretch_SdlSoftStretch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Stretch_SdlSoftStretch)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Present_Memcpy(benchmark::State& state) {
     std::vector<uint32_t> from(kWinW * kWinH, 0x123456), to(kWinW * kWinH);
@@ -103,7 +119,7 @@ void BM_Present_Memcpy(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kWinW * kWinH * 4);
 }
-BENCHMARK(BM_Present_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present_Memcpy)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // A 16 x 16 sprite, half of it transparent: a diamond of opaque pixels on the key colour.
 std::unique_ptr<Image> HalfTransparentSprite(int depth) {
@@ -134,16 +150,43 @@ void SpriteBench(benchmark::State& state, uint32_t flags) {
 void BM_Sprites_RunList(benchmark::State& state) {
     SpriteBench(state, PUT_AUTO);
 }
-BENCHMARK(BM_Sprites_RunList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites_RunList)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 void BM_Sprites_Keyed(benchmark::State& state) {
     SpriteBench(state, PUT_TRANSPARENT);
 }
-BENCHMARK(BM_Sprites_Keyed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites_Keyed)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
-// One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text.
+// The real baseline: the same sprites as a tight keyed loop over raw arrays, as a hand-written
+// blitter would do it (no clipping, no flags, no image object).
+void BM_Sprites_TightKeyed(benchmark::State& state) {
+    auto sprite = HalfTransparentSprite(15);
+    std::vector<uint16_t> pixels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[y * 16 + x] = static_cast<uint16_t>(sprite->GetPixel(x, y));
+    const uint16_t key = static_cast<uint16_t>(sprite->GetTransparentColor());
+    std::vector<uint16_t> page(kPageW * kPageH);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            uint16_t* d = page.data() + ((i * 13) % (kPageH - 16)) * kPageW + (i * 37) % (kPageW - 16);
+            const uint16_t* s = pixels.data();
+            for (int y = 0; y < 16; ++y, d += kPageW, s += 16)
+                for (int x = 0; x < 16; ++x)
+                    if (s[x] != key) d[x] = s[x];
+        }
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Sprites_TightKeyed)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
+
+// One frame of the game: clear, 25 x 13 tiles of 7 x 7, 40 sprites, a line of text, and the
+// present: the page stretched into 960 x 600 window memory.
 void BM_Frame(benchmark::State& state) {
     MemoryPage page(kPageW, kPageH, 15);
+    std::vector<uint32_t> window(kWinW * kWinH);
     std::vector<std::unique_ptr<Image>> tiles;
     for (int t = 0; t < 8; ++t) {
         auto tile = std::make_unique<Image>(7, 7, 16);
@@ -171,23 +214,34 @@ void BM_Frame(benchmark::State& state) {
             sprite->PutImage(&page, (i * 29) % 150 - 4, (i * 17) % 85, PUT_AUTO);
         page.SetClip(-1, -1, -1, -1);
         font.PutString(&page, 2, 92, "SCORE 0012345  SPEED 3", PUT_AUTO);
+        const platform::PixelSource source{page.GetData(), kPageW, kPageH, page.GetPitch(), page.GetDepth(),
+                                           nullptr};
+        platform::StretchToXrgb(source, window.data(), kWinW, kWinH, kWinW * 4);
+        benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
 // Keeps each benchmark's processor time per iteration (seconds; steadier than wall time on a busy
 // machine) to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.iterations <= 0 || run.error_occurred) continue;
+            // A repeated case counts by its fastest run, a single one by its only run.
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.run_type == Run::RT_Aggregate && !fastest) continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                counters[run.run_name.function_name + "." + name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> counters;
 };
 
 void PrintRatio(const RatioReporter& r, const char* label, const char* a, const char* b, const char* target,
@@ -208,10 +262,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nGraphics speed targets (processor time, measured side by side in this run):\n");
-    PrintRatio(reporter, "present: ours / memcpy", "BM_Present_Stretch_Ours", "BM_Present_Memcpy", "<= 1.5",
-               [](double r) { return r <= 1.5; });
-    PrintRatio(reporter, "present: ours / SDL_BlitScaled", "BM_Present_Stretch_Ours",
+    std::printf("\nGraphics speed targets (processor time, fastest of 5, measured side by side in this run):\n");
+    PrintRatio(reporter, "present: ours / SDL_BlitScaled (32->32)", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlBlitScaled", "< 1.0", [](double r) { return r < 1.0; });
     PrintRatio(reporter, "present: ours / SDL_SoftStretch", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlSoftStretch", "< 1.0", [](double r) { return r < 1.0; });
@@ -219,8 +271,37 @@ int main(int argc, char** argv) {
                [](double r) { return r >= 2.0; });
     const auto frame = reporter.seconds.find("BM_Frame");
     if (frame != reporter.seconds.end())
-        std::printf("  %-34s %6.1f us (%.0f frames per second drawn)\n", "whole frame", frame->second * 1e6,
-                    1.0 / frame->second);
+        std::printf("  %-34s %6.1f us (%.0f frames per second drawn and presented)\n", "whole frame",
+                    frame->second * 1e6, 1.0 / frame->second);
+
+    // The speed goals, each from this one run: ratios of processor times measured side by side for
+    // the graphics, and the game program's own runs for the rest.
+    std::printf("\nSpeed goals (this run):\n");
+    PrintRatio(reporter, "sprites: tight keyed / run lists", "BM_Sprites_TightKeyed", "BM_Sprites_RunList",
+               ">= 1.5", [](double r) { return r >= 1.5; });
+    PrintRatio(reporter, "present 960x600: ours / memcpy", "BM_Present_Stretch_Ours", "BM_Present_Memcpy",
+               "<= 0.6", [](double r) { return r <= 0.6; });
+    auto figure = [&](const char* label, const char* key, const char* unit, const char* target, bool (*met)(double)) {
+        const auto it = reporter.counters.find(key);
+        if (it == reporter.counters.end()) {
+            std::printf("  %-34s n/a (not run)\n", label);
+            return;
+        }
+        std::printf("  %-34s %6.1f %-4s target %-8s %s\n", label, it->second, unit, target,
+                    met(it->second) ? "met" : "MISSED");
+    };
+    figure("headless play, game s per wall s", "BM_Game_HeadlessPlay.game_s_per_wall_s", "x", ">= 1000",
+           [](double v) { return v >= 1000; });
+    figure("headless play, game s per cpu s", "BM_Game_HeadlessPlay.game_s_per_cpu_s", "x", "(info)",
+           [](double) { return true; });
+    figure("window: start, first frame, quit", "BM_Game_WindowStartup.wall_ms", "ms", "<= 150",
+           [](double v) { return v <= 150; });
+    figure("window 960x600 play: peak RSS", "BM_Game_Window960x600At60Fps.peak_rss_mb", "MB", "<= 40",
+           [](double v) { return v <= 40; });
+    figure("window 960x600 at 60 fps: cpu", "BM_Game_Window960x600At60Fps.cpu_percent", "%", "<= 5",
+           [](double v) { return v <= 5; });
+    figure("window 960x600 at 60 fps: rate", "BM_Game_Window960x600At60Fps.fps", "fps", "(info)",
+           [](double) { return true; });
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "input/KeyCodes.h"
 #include "input/KeyNames.h"
 #include "platform/Gamepad.h"
+#include "input/XBasicInput.h"
+#include "platform/Clock.h"
 #include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessInput.h"
@@ -59,12 +61,18 @@ bool Producible(int code) {
            code == Strata::KEY_WHEEL_UP || code == Strata::KEY_WHEEL_DOWN;
 }
 
+uint32_t PollsNow(CVantor& app) {
+    Strata::XBasicInput* in = app.GetInput();
+    return in != nullptr ? in->PollCount() : 0;
+}
+
 } // namespace
 
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]"
+           " [--draw-all] [--fps N]";
 }
 
 std::string RunHelp() {
@@ -77,6 +85,8 @@ std::string RunHelp() {
            "  --seed N         the random seed (default 1)\n"
            "  --script FILE    play the commands of FILE (see the README)\n"
            "  --trace FILE     append a line per happening to FILE\n"
+           "  --fps N          cap the frame rate at N frames a second (20 to 1000; 0: no cap)\n"
+           "  --draw-all       headless: draw every frame, not only those a shot looks at\n"
            "  --help           show this and end\n"
            "  --version        show the version and end\n"
            "\n"
@@ -131,6 +141,17 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--trace") {
             if (!value(i, arg, v)) return false;
             options.trace = v;
+        } else if (arg == "--fps") {
+            if (!value(i, arg, v)) return false;
+            long fps = 0;
+            if (!ParseInt(v, fps) || (fps != 0 && (fps < kMinFrameCap || fps > kMaxFrameCap))) {
+                error = "--fps needs 0 (no cap) or frames per second from " + std::to_string(kMinFrameCap) +
+                        " to " + std::to_string(kMaxFrameCap) + ", not \"" + v + "\"";
+                return false;
+            }
+            options.fps = static_cast<int>(fps);
+        } else if (arg == "--draw-all") {
+            options.drawAll = true;
         } else if (arg.rfind("--", 0) == 0) {
             error = "unknown option " + arg;
             return false;
@@ -359,8 +380,28 @@ bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
     return true;
 }
 
+bool ScriptRunner::ShotDue() const {
+    // Mirrors OnPass: the next pass only runs commands when nothing else takes it, and then runs
+    // them up to the first one that ends a pass.
+    if (!pendingKeys.empty() || !pendingButtons.empty() || !pendingPadButtons.empty() || closePosted || waitLeft > 0)
+        return false;
+    for (size_t i = next; i < commands.size(); ++i) {
+        const ScriptCommand& c = commands[i];
+        if (c.kind == ScriptCommand::Shot) return true;
+        if ((c.kind == ScriptCommand::Wait && c.a > 0) || c.kind == ScriptCommand::Tap ||
+            c.kind == ScriptCommand::Click || c.kind == ScriptCommand::Quit)
+            return false;
+    }
+    return false;
+}
+
 void ScriptRunner::OnPass(CVantor& app) {
     if (!pendingKeys.empty() || !pendingButtons.empty() || !pendingPadButtons.empty()) {
+        // On a real clock a fast loop runs passes without a tick, so without an input poll: the
+        // key stays down until a poll has seen it. (A virtual clock's passes always poll; its runs
+        // keep their pass-exact timing.)
+        Strata::XBasicInput* in = app.GetInput();
+        if (!platform::IsVirtualClock() && in != nullptr && in->PollCount() == pollsAtPress) return;
         // A tap or click: up for this whole pass, so that the release is seen before anything
         // else happens (a second tap of the same key is then a second press).
         ReleasePending();
@@ -393,6 +434,7 @@ void ScriptRunner::OnPass(CVantor& app) {
         case ScriptCommand::Tap:
             SetKey(c.a, true);
             pendingKeys.push_back(c.a);
+            pollsAtPress = PollsNow(app);
             return;
         case ScriptCommand::Mouse: {
             int x = c.a, y = c.b;
@@ -403,6 +445,7 @@ void ScriptRunner::OnPass(CVantor& app) {
         case ScriptCommand::Click:
             platform::headless::SetMouseButton(c.a, true);
             pendingButtons.push_back(c.a);
+            pollsAtPress = PollsNow(app);
             return;
         case ScriptCommand::Text: {
             // Character messages, one per byte, as typing produces them (on either backend).
@@ -420,7 +463,10 @@ void ScriptRunner::OnPass(CVantor& app) {
             return;
         case ScriptCommand::PadTap:
             Pad(c);
-            if (!pendingPadButtons.empty()) return;
+            if (!pendingPadButtons.empty()) {
+                pollsAtPress = PollsNow(app);
+                return;
+            }
             break;
         case ScriptCommand::PadPlug:
         case ScriptCommand::PadUnplug:

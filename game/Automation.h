@@ -8,7 +8,8 @@
 //   down K / up K     key K down / up; K is a key name of the key table (case-insensitive, e.g.
 //                     Space, Left, RControl, F3, 1) or a key code 0-292 of two or more digits
 //                     (a single digit is the digit key; write 01 for key code 1)
-//   tap K             K down for one pass, then up for one pass
+//   tap K             K down for one pass, then up for one pass (on a real clock, down until the
+//                     input has been polled once: a fast loop may run passes without a poll)
 //   mouse X Y         the mouse at page coordinates X, Y
 //   click left|right  that button pressed for one pass, then released for one pass
 //   text STRING       the characters of STRING typed (character messages, for the console)
@@ -32,6 +33,11 @@ constexpr int kExitBadUsage = 2;
 // The smallest --dt: one millisecond, the resolution of the clock the tick runs on.
 constexpr double kMinimumDt = 0.001;
 
+// Frame caps a player may choose (frames per second): below the lowest, the frame step would let
+// the fastest shot (130 pixels a second) jump over a one-cell (7 pixel) wall.
+constexpr int kMinFrameCap = 20;
+constexpr int kMaxFrameCap = 1000;
+
 struct RunOptions {
     bool headless = false;
     bool help = false;    // --help: print the options and end
@@ -41,6 +47,10 @@ struct RunOptions {
     unsigned seed = 1;
     std::string script;
     std::string trace;
+    // Headless runs skip drawing the frames no shot looks at; this draws every one.
+    bool drawAll = false;
+    // --fps N: the frame cap (0 none), overriding Settings.FrameCap; -1 when not given.
+    int fps = -1;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };
@@ -77,6 +87,8 @@ class ScriptRunner {
     void OnPass(CVantor& app);
 
     bool Finished() const { return next >= commands.size() && waitLeft == 0; }
+    // True when the next pass writes a shot: the frame drawn in this pass is looked at.
+    bool ShotDue() const;
     // False once a command failed (a shot that could not be written).
     bool AllSucceeded() const { return succeeded; }
 
@@ -97,6 +109,7 @@ class ScriptRunner {
     std::vector<int> pendingKeys;    // tapped keys to release
     std::vector<int> pendingButtons; // clicked buttons to release
     std::vector<int> pendingPadButtons; // tapped pad buttons to release
+    uint32_t pollsAtPress = 0;       // the input's poll count when they went down
 };
 
 } // namespace Vantor

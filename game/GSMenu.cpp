@@ -78,6 +78,9 @@ void CGSMenu::Update(float dt) {
         textOffset -= kScrollSpeed * dt;
         if (textOffset <= WrapOffset()) textOffset = 0.0f;
     }
+    // Every update is followed by a frame, which starts the scrolling; set here too so that a
+    // frame that is not drawn (headless runs) starts it all the same.
+    textScrolling = true;
     CVantor* app = CVantor::Get();
     Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
     if (in == nullptr) return;

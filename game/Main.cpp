@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
     Nuvo::Environment& env = Nuvo::Environment::Instance();
     auto* app = dynamic_cast<Nuvo::Gamebase::Keystone*>(env.GetService("Application"));
     if (app == nullptr) return 1;
-    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(runner.get());
+    if (auto* game = dynamic_cast<CVantor*>(app)) {
+        game->SetScript(runner.get());
+        game->SetSkipUnseenFrames(options.headless && !options.drawAll);
+        game->SetCommandLineFrameCap(options.fps);
+    }
     const int result = app->Run();
     if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(nullptr);
     env.RemoveService("Application");

@@ -90,6 +90,7 @@ bool CVantor::OnInit() {
     LoadBindings();
     LoadPadBindings();
     Strata::GetSoundService()->SetTypeVolume(1, playerSettings.effectsVolume);
+    ApplyFrameCap();
 
     soundBigExp = LoadSound("sounds\\bigexp.wav", 0);
     soundExpSmall = LoadSound("sounds\\expsmall.wav", 0);
@@ -130,6 +131,24 @@ void CVantor::LoadBindings() {
         in->SetControlVKey(action, vkey);
     }
     bindingsLoaded = true;
+}
+
+void CVantor::ApplyFrameCap() {
+    if (commandLineFrameCap >= 0) {
+        SetFrameCap(commandLineFrameCap);
+        return;
+    }
+    if (!HasKey(kFrameCapKey)) return;
+    int fps = GetInt(kFrameCapKey);
+    // A value out of range (a hand-edited file) is brought to the nearest one that is allowed.
+    const int wanted = fps;
+    if (fps < 0) fps = 0;
+    if (fps > 0 && fps < Vantor::kMinFrameCap) fps = Vantor::kMinFrameCap;
+    if (fps > Vantor::kMaxFrameCap) fps = Vantor::kMaxFrameCap;
+    if (fps != wanted || std::to_string(wanted) != GetString(kFrameCapKey))
+        Warning("CVantor: %s = %s is not 0 or %d to %d; using %d", kFrameCapKey, GetString(kFrameCapKey).c_str(),
+                Vantor::kMinFrameCap, Vantor::kMaxFrameCap, fps);
+    SetFrameCap(fps);
 }
 
 void CVantor::RegisterSection(int id, int x, int y, int w, int h) {
@@ -423,19 +442,43 @@ bool CVantor::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height
 }
 
 void CVantor::DrawFrame(float dt) {
+    frameSkipped = skipUnseenFrames && !fullscreen && !IsScreenshotPending() &&
+                   (script == nullptr || !script->ShotDue());
+    if (frameSkipped) {
+        // The states still move on exactly as in a drawn frame; drawing changes nothing else.
+        FrameUpdate(dt);
+        return;
+    }
     Keystone2d::DrawFrame(dt);
     frameDrawn = true;
 }
 
+void CVantor::DrawConsole() {
+    if (!frameSkipped) Keystone2d::DrawConsole();
+}
+
 void CVantor::PresentFrame() {
-    // A script's shots show the frame as it is presented: taken here, while a full-screen page is
-    // still locked and before its buffers are swapped.
-    if (script != nullptr && frameDrawn) CapturePage(lastFrame, lastFrameWidth, lastFrameHeight);
+    if (frameSkipped) {
+        // Nothing new to show: the window keeps the last frame that was drawn.
+        frameSkipped = false;
+        return;
+    }
+    if (script != nullptr && frameDrawn) {
+        // A full-screen page is captured now, while it is still locked and before its buffers are
+        // swapped; a window's page keeps the frame, so it is copied only when a shot asks for it.
+        if (fullscreen) {
+            CapturePage(lastFrame, lastFrameWidth, lastFrameHeight);
+            captureStale = false;
+        } else {
+            captureStale = true;
+        }
+    }
     frameDrawn = false;
     Keystone2d::PresentFrame();
 }
 
-bool CVantor::LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) const {
+bool CVantor::LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (captureStale && CapturePage(lastFrame, lastFrameWidth, lastFrameHeight)) captureStale = false;
     if (lastFrame.empty()) return false;
     pixels = lastFrame;
     width = lastFrameWidth;

@@ -113,7 +113,13 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     void SetScript(Vantor::ScriptRunner* runner) { script = runner; }
     bool CapturePage(std::vector<uint32_t>& pixels, int& width, int& height);
     // The page as the last frame left it (console overlay included), kept while a script runs.
-    bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) const;
+    bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height);
+    // Headless speed: frames that neither a script's shot nor the screenshot key looks at are
+    // updated but not drawn or presented (traces stay the same; only pictures cost).
+    void SetSkipUnseenFrames(bool on) { skipUnseenFrames = on; }
+    // The frame cap from the command line (0 none), which wins over Settings.FrameCap.
+    void SetCommandLineFrameCap(int fps) { commandLineFrameCap = fps; }
+    static constexpr const char* kFrameCapKey = "Settings.FrameCap";
     // Page coordinates to client coordinates of the window.
     void PageToClient(int& x, int& y);
     long PassCount() const { return passCount; }
@@ -140,6 +146,7 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
   protected:
     void OnPassStart() override;
     void DrawFrame(float dt) override;
+    void DrawConsole() override;
     void PresentFrame() override;
     // Stores the bound virtual keys of the ten actions in the application registry.
     void StoreBindings();
@@ -153,6 +160,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     bool PadStickHeld(int control, bool pressedOnce);
 
     PlayerSettings playerSettings;
+    // The frame cap: the command line's, else Settings.FrameCap as LoadBindings read it.
+    void ApplyFrameCap();
 
   private:
     bool wallClockStarted = false;
@@ -161,6 +170,11 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     long passCount = 0;
     Vantor::ScriptRunner* script = nullptr;
     bool frameDrawn = false;
+    bool skipUnseenFrames = false;
+    int commandLineFrameCap = -1;
+    bool frameSkipped = false;
+    // A windowed frame was drawn but not yet copied for LastFrame: the page still holds it.
+    bool captureStale = false;
     std::vector<uint32_t> lastFrame;
     int lastFrameWidth = 0;
     int lastFrameHeight = 0;

@@ -340,8 +340,15 @@ void CDXInput::Poll() {
     if (!initialized) return;
     BeginPoll();
     UpdateCursor();
-    for (tDevice& device : devices)
+    // Whether every device's controls were settled before this poll: otherwise each gets a full pass.
+    const bool settled = statesSettled;
+    statesSettled = true;
+    inDevicePoll = true;
+    for (tDevice& device : devices) {
+        if (!settled) device.lastState.clear();
         if (device.dinput && device.dinput->device) PollDevice(device);
+    }
+    inDevicePoll = false;
 }
 
 void CDXInput::PollDevice(tDevice& device) {
@@ -361,14 +368,27 @@ void CDXInput::PollDevice(tDevice& device) {
         Log("Input.General", "Poll failed %x", static_cast<unsigned>(hr));
         return;
     }
-    hr = di.device->GetDeviceState(device.stateBuffer.data(),
-                                   static_cast<uint32_t>(device.stateBuffer.size()));
-    if (hr != DI_OK) {
-        Log("Input.General", "GetDeviceState failed %x", static_cast<unsigned>(hr));
-        return;
+    // A device that can tell that nothing changed since the last full pass keeps that state.
+    const uint64_t version = di.device->StateVersion();
+    const bool sameVersion = version != 0 && version == device.lastVersion && !device.lastState.empty();
+    if (!sameVersion) {
+        hr = di.device->GetDeviceState(device.stateBuffer.data(),
+                                       static_cast<uint32_t>(device.stateBuffer.size()));
+        if (hr != DI_OK) {
+            Log("Input.General", "GetDeviceState failed %x", static_cast<unsigned>(hr));
+            return;
+        }
     }
     const size_t size = device.stateBuffer.size();
-    for (tDeviceControl& c : device.controls) {
+    // The same state as the last full pass read: a button that is up left its key released and
+    // armed then, so visiting it again changes nothing; only the live controls are visited.
+    const bool unchanged = sameVersion || device.lastState == device.stateBuffer;
+    device.lastVersion = version;
+    if (!unchanged) device.liveControls.clear();
+    const size_t count = unchanged ? device.liveControls.size() : device.controls.size();
+    for (size_t n = 0; n < count; ++n) {
+        const size_t index = unchanged ? device.liveControls[n] : n;
+        tDeviceControl& c = device.controls[index];
         // The 32-bit value at the control's offset; bytes beyond the buffer read as 0.
         uint32_t raw = 0;
         for (int i = 0; i < 4; ++i) {
@@ -399,6 +419,7 @@ void CDXInput::PollDevice(tDevice& device) {
             c.rangeMin = value;
         } else if (c.objectType & DIDFT_PSHBUTTON) {
             SetVKeyState(c.firstVKey, (raw & 0x80) != 0);
+            if (!unchanged && (raw & 0x80) == 0) continue;
         } else if (c.objectType & DIDFT_POV) {
             int32_t stored;
             bool left = false, right = false, up = false, down = false;
@@ -423,7 +444,9 @@ void CDXInput::PollDevice(tDevice& device) {
             SetVKeyState(c.firstVKey + 2, up);
             SetVKeyState(c.firstVKey + 3, down);
         }
+        if (!unchanged) device.liveControls.push_back(index);
     }
+    if (!unchanged) device.lastState = device.stateBuffer;
 }
 
 LResult CDXInput::WindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/WinDefs.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,9 @@ bool XBasicInput::BaseInitialize(Nuvo::IEnvironment* env) {
     extraKeyToVKey.clear();
     vkeys.clear();
     vkeyCount = 1;
+    eventVKeys.clear();
+    edgeVKeys.clear();
+    statesSettled = false;
 
     InputDevices& system = GetInputDevices();
     swapButtons = system.MouseButtonsSwapped() ? 1 : 0;
@@ -234,6 +238,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
     // "No Key" stands for unbound controls and never goes down.
     if (vkey == 0) return;
     tVKey& k = vkeys[vkey];
+    if (!inDevicePoll) statesSettled = false;
     if (down) {
         if (k.pressed) {
             if (active) RunCallback(vkey, CALLBACK_HELD);
@@ -250,6 +255,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
                 repeat = true;
             }
             if (repeat) {
+                if (!k.keyEvent) eventVKeys.push_back(vkey);
                 k.keyEvent = 1;
                 k.lastTime = now;
                 if (active) {
@@ -262,6 +268,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
             k.pressed = 1;
             k.lastTime = now;
             k.repeatPending = 1;
+            if (!k.keyEvent) eventVKeys.push_back(vkey);
             k.keyEvent = 1;
             if (active) {
                 RunCallback(vkey, CALLBACK_PRESSED);
@@ -274,6 +281,7 @@ void XBasicInput::SetVKeyState(int vkey, bool down) {
         return;
     }
     if (k.pressed) {
+        edgeVKeys.push_back(vkey);
         k.releasedEdge = 1;
         k.releaseFlagAtRelease = k.releaseFlag;
         // A release from the message pump (a click whose down and up came in one pump) must
@@ -346,6 +354,7 @@ void XBasicInput::ResetMouseButtons() {
         const int vkey = LookupVKey(code);
         if (vkey <= 0 || vkey >= static_cast<int>(vkeys.size())) continue;
         tVKey& k = vkeys[vkey];
+        statesSettled = false;
         k.pressed = 0;
         k.releaseFlag = 1;
         k.releasedEdge = 0;
@@ -614,8 +623,11 @@ void XBasicInput::LoadControls(Nuvo::IO::IIOStream& stream) {
 
 void XBasicInput::BeginPoll() {
     now = static_cast<int32_t>(TickCount());
-    for (tVKey& k : vkeys)
-        k.keyEvent = 0;
+    ++pollCount;
+    // Only keys listed when their flag was set can have it set.
+    for (int v : eventVKeys)
+        if (v < static_cast<int>(vkeys.size())) vkeys[v].keyEvent = 0;
+    eventVKeys.clear();
     // A window whose messages do not pass the service's procedure would otherwise leave the
     // service inactive for good when the window was not yet active at Initialize.
     if (!activationSeen) {
@@ -639,20 +651,31 @@ void XBasicInput::UpdateCursor() {
 }
 
 void XBasicInput::TaskRun() {
-    for (tVKey& k : vkeys) {
-        // Released by a message in this loop pass: the states have not been asked yet.
-        if (k.edgeFromMessage) continue;
+    // Every key with a release edge was listed when it went up; each is visited once.
+    std::sort(edgeVKeys.begin(), edgeVKeys.end());
+    edgeVKeys.erase(std::unique(edgeVKeys.begin(), edgeVKeys.end()), edgeVKeys.end());
+    edgeScratch.clear();
+    for (int v : edgeVKeys) {
+        if (v >= static_cast<int>(vkeys.size())) continue;
+        tVKey& k = vkeys[v];
+        if (k.edgeFromMessage) {
+            // Released by a message in this loop pass: the states have not been asked yet.
+            edgeScratch.push_back(v);
+            continue;
+        }
         k.releasedEdge = 0;
         k.releaseFlagAtRelease = 0;
     }
+    edgeVKeys.swap(edgeScratch);
     Poll();
 }
 
 void XBasicInput::EndPass() {
     // The next tick's clearing takes releases from messages too, now that a whole pass (its ticks,
     // the states' frame update) has had them; the next pass's hot keys still see them.
-    for (tVKey& k : vkeys)
-        k.edgeFromMessage = 0;
+    // Only listed keys can carry a release from a message.
+    for (int v : edgeVKeys)
+        if (v < static_cast<int>(vkeys.size())) vkeys[v].edgeFromMessage = 0;
 }
 
 void XBasicInput::TaskShutdown() {

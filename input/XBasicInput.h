@@ -83,6 +83,11 @@ struct tDevice {
     std::vector<uint8_t> stateBuffer;         // 4 bytes per entry of controls
     std::vector<tDeviceControl> controls;
     std::vector<tDeviceControl> analogs;
+    // Cheap polling: the state the last full pass over the controls read, and the controls that a
+    // poll of that same state still has to visit (axes, hats and the buttons that are down).
+    std::vector<uint8_t> lastState;
+    std::vector<size_t> liveControls;
+    uint64_t lastVersion = 0; // the device's StateVersion when stateBuffer was read
 };
 
 class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImpl<XInput>>, public InputTask {
@@ -96,6 +101,8 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     static XBasicInput* Instance();
 
     bool IsInitialized() override { return initialized != 0; }
+    // How many polls have run: a scripted key press must last until one has seen it.
+    uint32_t PollCount() const { return pollCount; }
     void SetMouseWindow(platform::WindowHandle window) override { mouseWindow = window; }
     bool SetThresholds(int a, int relative, int axis) override;
     bool Reserved13() override { return false; }
@@ -250,6 +257,16 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     bool subclassed = false;
     bool activationSeen = false; // an activation message reached WindowProc
     int messageDepth = 0;        // window messages being handled (SubclassProc)
+    // Cheap polling. The virtual keys whose keyEvent, or whose release edges, may be set (the
+    // per-poll clearing visits only these), and whether every virtual key of a button that is up
+    // is known to be released and armed, so that polling an unchanged device state may skip it.
+    // Any change of a key outside a device poll (a window message) clears statesSettled.
+    std::vector<int> eventVKeys;
+    std::vector<int> edgeVKeys;
+    std::vector<int> edgeScratch;
+    bool inDevicePoll = false;
+    bool statesSettled = false;
+    uint32_t pollCount = 0; // polls begun (BeginPoll)
 
   private:
     static platform::LResult SubclassProc(void* object, platform::WindowHandle window, uint32_t message,

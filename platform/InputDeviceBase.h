@@ -35,6 +35,7 @@ class BasicInputDevice : public InputDevice {
         }
         slots_ = std::move(slots);
         dataSize_ = dataSize;
+        cachedVersion_ = 0;
         hasFormat_ = true;
         return DI_OK;
     }
@@ -65,6 +66,12 @@ class BasicInputDevice : public InputDevice {
         if (!acquired_) return DIERR_NOTACQUIRED;
         if (buffer == nullptr || size != dataSize_) return DIERR_INVALIDPARAM;
         auto* bytes = static_cast<uint8_t*>(buffer);
+        // Nothing read changed since the last call: the same bytes again, without reading.
+        const uint64_t version = StateVersion();
+        if (version != 0 && version == cachedVersion_ && cached_.size() == size) {
+            std::memcpy(bytes, cached_.data(), size);
+            return DI_OK;
+        }
         std::memset(bytes, 0, size);
         for (const Slot& s : slots_) {
             const uint32_t v = ReadObject(s.object);
@@ -75,6 +82,8 @@ class BasicInputDevice : public InputDevice {
                     bytes[s.offset + i] = static_cast<uint8_t>(v >> (8 * i));
             }
         }
+        cachedVersion_ = version;
+        if (version != 0) cached_.assign(bytes, bytes + size);
         return DI_OK;
     }
 
@@ -126,6 +135,8 @@ class BasicInputDevice : public InputDevice {
     std::vector<std::pair<int32_t, int32_t>> ranges_;
     std::vector<Slot> slots_;
     uint32_t dataSize_ = 0;
+    std::vector<uint8_t> cached_;
+    uint64_t cachedVersion_ = 0;
     bool hasFormat_ = false;
     bool acquired_ = false;
 };

@@ -103,6 +103,9 @@ class InputDevice {
     // axes within their range, relative axes as a running total of movement, hats as
     // hundredths of degrees or POV_CENTERED.
     virtual int32_t GetDeviceState(void* buffer, uint32_t size) = 0;
+    // A number that changes whenever any reading of the device may have changed, for backends
+    // that can tell (the scripted devices); 0: unknown, read the state at every poll.
+    virtual uint64_t StateVersion() const { return 0; }
     // Force feedback; DIERR_UNSUPPORTED on devices without it.
     virtual int32_t SetAutoCenter(bool on) = 0;
     virtual int32_t CreateConstantForce(const std::vector<uint32_t>& axisOffsets, const int32_t* direction,

@@ -4,6 +4,7 @@
 // cut from sheets, converted between depths and drawn onto pages.
 
 #include <cstdint>
+#include <vector>
 
 #include "Common/Grafik/Palette.h"
 #include "Common/Grafik/StreamFwd.h"
@@ -101,6 +102,10 @@ class Image {
     bool AllocPixels(int width, int height, int depth);
     // Drops a run list that does not fit the image, with a diagnostic; true when the list is usable.
     bool CheckRunList(const char* where);
+    // The opaque runs of the run list as drawing wants them (per row: the count, then start and
+    // length in pixels of each opaque run), built at the first draw; dropped whenever the run list
+    // changes. False when the run list cannot be walked.
+    bool BuildOpaqueSpans();
 
     uint8_t depth = 0;
     uint8_t* runList = nullptr;
@@ -110,6 +115,7 @@ class Image {
     uint32_t runListSize = 0;
     uint32_t reserved = 0;
     uint32_t transparentColor = 0;
+    std::vector<uint16_t> opaqueSpans;
 };
 
 } // namespace Nuvo::Graphic

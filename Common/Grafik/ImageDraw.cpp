@@ -50,16 +50,65 @@ inline void StorePx(uint8_t* p, int bpp, uint32_t v) {
     }
 }
 
-// Copies one opaque run; runs are short, so a plain loop beats a library call.
+// Copies one opaque run with word moves: whole 16-byte words and one last word that may overlap
+// the one before (the same bytes again), so no byte-by-byte tail; shorter runs take two 8-, 4-
+// or 2-byte moves. Runs are short, so this beats a library call.
+struct Word16 {
+    uint64_t a, b;
+};
+
 inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
-    int i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, s + i, 8);
-        std::memcpy(d + i, &v, 8);
+    if (bytes >= 16) {
+        Word16 first, last;
+        if (bytes > 32) {
+            for (int i = 0; i + 16 < bytes; i += 16) {
+                std::memcpy(&first, s + i, 16);
+                std::memcpy(d + i, &first, 16);
+            }
+        } else {
+            std::memcpy(&first, s, 16);
+            std::memcpy(d, &first, 16);
+        }
+        std::memcpy(&last, s + bytes - 16, 16);
+        std::memcpy(d + bytes - 16, &last, 16);
+    } else if (bytes >= 8) {
+        uint64_t first, last;
+        std::memcpy(&first, s, 8);
+        std::memcpy(&last, s + bytes - 8, 8);
+        std::memcpy(d, &first, 8);
+        std::memcpy(d + bytes - 8, &last, 8);
+    } else if (bytes >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, s, 4);
+        std::memcpy(&last, s + bytes - 4, 4);
+        std::memcpy(d, &first, 4);
+        std::memcpy(d + bytes - 4, &last, 4);
+    } else if (bytes >= 2) {
+        uint16_t first, last;
+        std::memcpy(&first, s, 2);
+        std::memcpy(&last, s + bytes - 2, 2);
+        std::memcpy(d, &first, 2);
+        std::memcpy(d + bytes - 2, &last, 2);
+    } else if (bytes == 1) {
+        *d = *s;
     }
-    for (; i < bytes; ++i)
-        d[i] = s[i];
+}
+
+// The rows of a sprite not cut at the sides: every opaque run is used whole, straight from the
+// opaque spans (no transparent runs to step over). Bpp is a constant here, so the offsets need no
+// multiplication at run time.
+template <int Bpp>
+void PutSpanRows(uint8_t* dst, const uint8_t* src, const uint16_t* spans, const uint16_t* spansEnd, int rows,
+                 int line, int pitch) {
+    for (int row = 0; row < rows && spans < spansEnd; ++row) {
+        const int count = *spans++;
+        for (int i = 0; i < count; ++i, spans += 2) {
+            const int offset = spans[0] * Bpp;
+            CopyRun(dst + offset, src + offset, spans[1] * Bpp);
+        }
+        src += line;
+        dst += pitch;
+    }
 }
 
 // Channel layout of a page depth for the tint and blend arithmetic.
@@ -96,6 +145,38 @@ inline uint32_t Mix32(uint32_t a, uint32_t b, int wa, const Layout& l, uint32_t 
 
 } // namespace
 
+bool Image::BuildOpaqueSpans() {
+    opaqueSpans.clear();
+    if (!runList) return false;
+    // Lists are checked against the image when they are loaded or built; stay safe regardless.
+    const uint8_t* list = runList;
+    const uint8_t* listEnd = runList + runListSize;
+    std::vector<uint16_t> spans;
+    for (int row = 0; row < height; ++row) {
+        if (list + 2 > listEnd) return false;
+        const int count = list[0] | list[1] << 8;
+        const uint8_t* run = list + 2;
+        const uint8_t* end = run + count;
+        if (end > listEnd) return false;
+        const size_t countAt = spans.size();
+        spans.push_back(0);
+        int pos = 0;
+        for (; run < end; ++run) {
+            const int len = (*run & 0x7F) ? (*run & 0x7F) : width;
+            if (pos + len > width) return false;
+            if (!(*run & 0x80)) {
+                spans.push_back(static_cast<uint16_t>(pos));
+                spans.push_back(static_cast<uint16_t>(len));
+                ++spans[countAt];
+            }
+            pos += len;
+        }
+        list = end;
+    }
+    opaqueSpans = std::move(spans);
+    return !opaqueSpans.empty();
+}
+
 void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int visibleWidth,
                           int visibleHeight, int skipX, int skipY, int bpp) {
     if (!runList) {
@@ -109,25 +190,24 @@ void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int v
     const int line = GetBytesPerLine();
     const int pitch = page->GetPitch();
     const int right = skipX + visibleWidth;
-    if (skipX == 0 && visibleWidth == width) {
-        // Not cut at the sides: every run is used whole. Lists are checked against the image when
-        // they are loaded or built, so the runs of a row never pass its end.
-        for (int row = 0; row < visibleHeight && list + 2 <= listEnd; ++row) {
-            const int count = list[0] | list[1] << 8;
-            const uint8_t* run = list + 2;
-            const uint8_t* end = std::min(run + count, listEnd);
-            uint8_t* d = dst;
-            const uint8_t* s = src;
-            for (; run < end; ++run) {
-                const uint8_t b = *run;
-                const int bytes = ((b & 0x7F) ? (b & 0x7F) : width) * bpp;
-                if (!(b & 0x80)) CopyRun(d, s, bytes);
-                d += bytes;
-                s += bytes;
-            }
-            list = end;
-            src += line;
-            dst += pitch;
+    if (skipX == 0 && visibleWidth == width && (!opaqueSpans.empty() || BuildOpaqueSpans())) {
+        const uint16_t* spans = opaqueSpans.data();
+        const uint16_t* spansEnd = spans + opaqueSpans.size();
+        for (int r = 0; r < skipY && spans < spansEnd; ++r)
+            spans += 1 + 2 * spans[0];
+        switch (bpp) {
+        case 1:
+            PutSpanRows<1>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
+            break;
+        case 2:
+            PutSpanRows<2>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
+            break;
+        case 3:
+            PutSpanRows<3>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
+            break;
+        default:
+            PutSpanRows<4>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
+            break;
         }
         return;
     }

@@ -29,6 +29,12 @@ ScriptedState& State() {
     return state;
 }
 
+// Counts the changes of the scripted devices' readings (never reset, so never repeats).
+uint64_t& Version() {
+    static uint64_t version = 1;
+    return version;
+}
+
 WParam ButtonMask() {
     const ScriptedState& s = State();
     WParam mask = 0;
@@ -56,6 +62,7 @@ class HeadlessKeyboard : public BasicInputDevice {
     }
 
   protected:
+    uint64_t StateVersion() const override { return Version(); }
     uint32_t ReadObject(size_t object) override {
         return State().keys[Objects()[object].dataOffset & 0xFF] ? 0x80 : 0;
     }
@@ -74,6 +81,7 @@ class HeadlessMouse : public BasicInputDevice {
     }
 
   protected:
+    uint64_t StateVersion() const override { return Version(); }
     uint32_t ReadObject(size_t object) override {
         const ScriptedState& s = State();
         switch (object) {
@@ -148,6 +156,7 @@ void SetKey(uint32_t scanCode, bool down) {
     ScriptedState& s = State();
     const bool wasDown = s.keys[scanCode];
     if (!down && !wasDown) return;
+    ++Version();
     s.keys[scanCode] = down;
     // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
     if (down && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
@@ -167,6 +176,7 @@ bool IsKeyDown(uint32_t scanCode) {
 
 void SetMouse(int x, int y) {
     ScriptedState& s = State();
+    ++Version();
     s.relX += x - s.x;
     s.relY += y - s.y;
     s.x = x;
@@ -186,6 +196,7 @@ void SetMouseButton(int button, bool down) {
     if (button < 0 || button > 2) return;
     ScriptedState& s = State();
     if (s.buttons[button] == down) return;
+    ++Version();
     s.buttons[button] = down;
     static const uint32_t downMessages[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const uint32_t upMessages[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
@@ -195,6 +206,7 @@ void SetMouseButton(int button, bool down) {
 void TurnWheel(int notches) {
     if (notches == 0) return;
     ScriptedState& s = State();
+    ++Version();
     s.wheel += notches * WHEEL_DELTA;
     const uint16_t delta = static_cast<uint16_t>(static_cast<int16_t>(notches * WHEEL_DELTA));
     Emit(WM_MOUSEWHEEL, (static_cast<WParam>(delta) << 16) | ButtonMask(), PointParam(s.x, s.y));
@@ -206,6 +218,7 @@ void SetActive(bool active) {
 
 void ResetInput() {
     ScriptedState& s = State();
+    ++Version();
     MessageSink sink = std::move(s.sink);
     s = ScriptedState();
     s.sink = std::move(sink);

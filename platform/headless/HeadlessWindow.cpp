@@ -62,14 +62,20 @@ bool HeadlessWindow::Present(WindowHandle window, const PixelSource& page, bool 
                              int scrollY) {
     auto* w = static_cast<HeadlessWindowObject*>(Live(window));
     if (w == nullptr) return false;
-    // Keep the page as it is (unstretched): the page is what tests compare.
-    std::vector<uint32_t> copy(static_cast<size_t>(page.width > 0 ? page.width : 0) *
-                               (page.height > 0 ? page.height : 0));
-    if (!PresentToXrgb(page, copy.data(), page.width, page.height, page.width * 4, true, 0, 0)) return false;
+    // Keep the page as it is (unstretched): the page is what tests compare. The buffer is reused
+    // from one present to the next; a failed conversion leaves the last frame as it was.
+    const size_t size = static_cast<size_t>(page.width > 0 ? page.width : 0) * (page.height > 0 ? page.height : 0);
+    if (size == 0) return false;
+    if (w->frame.size() != size || w->frameWidth != page.width) {
+        std::vector<uint32_t> copy(size);
+        if (!PresentToXrgb(page, copy.data(), page.width, page.height, page.width * 4, true, 0, 0)) return false;
+        w->frame = std::move(copy);
+    } else if (!PresentToXrgb(page, w->frame.data(), page.width, page.height, page.width * 4, true, 0, 0)) {
+        return false;
+    }
     (void)stretch;
     (void)scrollX;
     (void)scrollY;
-    w->frame = std::move(copy);
     w->frameWidth = page.width;
     w->frameHeight = page.height;
     ++w->presentCount;

@@ -88,6 +88,10 @@ class SdlAudioOut final : public AudioOut {
         std::lock_guard<std::mutex> lock(mutex_);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return fail(AudioOpenResult::NoDevice, std::string("no audio driver: ") + SDL_GetError());
+        // The subsystem stays up until the process ends: starting it probes the drivers (ALSA's
+        // device watch alone waits about 100 ms), which the next stream (the music's) need not
+        // repeat when this one fails or closes.
+        if (!held_ && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) held_ = true;
         // From here the stream owns one reference on the audio subsystem.
         auto stream = std::make_unique<SdlAudioStream>(wanted, pull, user);
 
@@ -114,8 +118,13 @@ class SdlAudioOut final : public AudioOut {
         return stream;
     }
 
+    ~SdlAudioOut() override {
+        if (held_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
   private:
     std::mutex mutex_;
+    bool held_ = false;
 };
 
 } // namespace

@@ -9,6 +9,8 @@ namespace platform::sdl2 {
 
 bool SdlDisplay::Initialize() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // The plain framebuffer, as the window backend chooses (SdlWindow.cpp).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

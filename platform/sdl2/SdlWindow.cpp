@@ -70,6 +70,10 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::EnsureVideo() {
     if (videoStarted_) return true;
     static bool told = false; // the reason is printed once, however often the display is asked for
+    // The window surface as a plain framebuffer: SDL would otherwise present it through OpenGL,
+    // which on an X server without a GPU is software GL (about 90 MB more and a slow start).
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses otherwise (1 or a renderer).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!told) std::fprintf(stderr, "No display to show the game on: %s\n", SDL_GetError());
         told = true;

@@ -7,6 +7,7 @@
 #include "game/Player.h"
 #include "game/SaveSpot.h"
 #include "game/Shot.h"
+#include "game/Automation.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,29 @@ TEST(LevelTiles, PlayerDiesOnWallsUnlessInvulnerable) {
     EXPECT_EQ(CountType(level, CUnit::TYPE_EXPLOSION), 1);
     level.Update(0.01f); // deleted: the world forgets its player
     EXPECT_EQ(level.player, nullptr);
+}
+
+// A frame cap makes the frame step larger: at the lowest cap a player may choose, the fastest shot
+// still lands inside a one-cell wall instead of jumping over it.
+TEST(LevelTiles, ShotsStopAtAOneCellWallAtEveryAllowedFrameCap) {
+    for (int fps : {Vantor::kMinFrameCap, 30, 60, 144}) {
+        for (float vy : {0.0f, 50.0f}) {
+            SCOPED_TRACE("fps " + std::to_string(fps) + " vy " + std::to_string(vy));
+            GameFixture fx;
+            TestLevel level;
+            level.scrollBlockers = 1;
+            for (int y = 0; y < CLevel::kRows; ++y)
+                level.SetTile(10, y, 2); // the wall: x 70..76
+            CShot* shot = level.Add(new CShot(130, vy)); // the fastest player shot
+            shot->x = 40;
+            shot->y = 40;
+            for (int frame = 0; frame < 60 && !shot->remove; ++frame) {
+                level.Update(1.0f / static_cast<float>(fps));
+                ASSERT_LT(shot->x, 77.0f) << "through the wall";
+            }
+            EXPECT_TRUE(shot->remove);
+        }
+    }
 }
 
 TEST(LevelContact, ShotDamageScoreAndDestruction) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,4 +217,41 @@ TEST_F(PlayRun, KeysTypedIntoTheConsoleAreNoGameKeys) {
     EXPECT_EQ(Count(trace, "state=GSMenu"), 1); // the start only
     // Only the N pressed after the console closed skips the level.
     EXPECT_GT(FrameOf(trace, "level=2"), game + 55);
+}
+
+// Headless runs draw only the frames a shot or the screenshot key looks at. The same script with
+// every frame drawn must give the same trace, the same shots and the same screenshot file, and the
+// trace must be the one the game wrote before frames were skipped (golden/level1-play.trace).
+TEST_F(PlayRun, SkippedFramesChangeNeitherTraceNorPictures) {
+    const fs::path shipped = fs::path(VANTOR_PROGRAM_DIR) / "data";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "level" + std::to_string(n) + ".dat";
+        if (!fs::exists(shipped / name)) GTEST_SKIP() << "no data/" << name;
+        fs::copy_file(shipped / name, program / "data" / name);
+    }
+    const fs::path golden = fs::path(VANTOR_SOURCE_DIR) / "tests" / "integration-play" / "golden";
+    fs::copy_file(golden / "level1-play.txt", work / "s.txt");
+    const std::vector<std::string> shots = {"menu",  "console", "play1", "paused",
+                                            "late", "later",   "menu2"};
+    std::map<std::string, std::string> first;
+    for (const char* extra : {"", " --draw-all"}) {
+        SCOPED_TRACE(extra);
+        fs::remove(work / "t.txt");
+        fs::remove(program / "shot.igf");
+        ASSERT_EQ(Run(std::string("--headless --script s.txt --trace t.txt") + extra), 0) << Errors();
+        std::map<std::string, std::string> files;
+        files["trace"] = Bytes("t.txt");
+        files["shot.igf"] = ReadFile(program / "shot.igf");
+        for (const std::string& s : shots)
+            files[s] = Bytes(s + ".png");
+        for (const auto& [name, bytes] : files)
+            EXPECT_FALSE(bytes.empty()) << name;
+        if (first.empty()) {
+            first = files;
+            EXPECT_EQ(files["trace"], ReadFile(golden / "level1-play.trace"));
+        } else {
+            for (const auto& [name, bytes] : files)
+                EXPECT_TRUE(bytes == first[name]) << name << " differs with every frame drawn";
+        }
+    }
 }
