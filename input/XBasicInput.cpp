@@ -6,6 +6,7 @@
 #include "framework/SubclassManager.h"
 #include "framework/Win32Window.h"
 #include "platform/Clock.h"
+#include "platform/KeyLatch.h"
 #include "platform/WinDefs.h"
 
 #include <cstdarg>
@@ -653,6 +654,8 @@ void XBasicInput::EndPass() {
     // the states' frame update) has had them; the next pass's hot keys still see them.
     for (tVKey& k : vkeys)
         k.edgeFromMessage = 0;
+    // Short presses the devices' polls have reported are done with as well.
+    platform::ForgetPolledKeyPresses();
 }
 
 void XBasicInput::TaskShutdown() {
