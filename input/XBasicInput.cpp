@@ -6,6 +6,7 @@
 #include "framework/SubclassManager.h"
 #include "framework/Win32Window.h"
 #include "platform/Clock.h"
+#include "platform/KeyLatch.h"
 #include "platform/WinDefs.h"
 
 #include <algorithm>
@@ -676,6 +677,8 @@ void XBasicInput::EndPass() {
     // Only listed keys can carry a release from a message.
     for (int v : edgeVKeys)
         if (v < static_cast<int>(vkeys.size())) vkeys[v].edgeFromMessage = 0;
+    // Short presses the devices' polls have reported are done with as well.
+    platform::ForgetPolledKeyPresses();
 }
 
 void XBasicInput::TaskShutdown() {

@@ -9,6 +9,7 @@ namespace {
 struct Latch {
     std::array<bool, 256> pressed{};
     std::array<bool, 256> polled{};
+    bool pressedThisPass = false;
 };
 
 Latch& TheLatch() {
@@ -22,6 +23,7 @@ void LatchKeyPress(uint32_t scanCode) {
     Latch& l = TheLatch();
     l.pressed[scanCode] = true;
     l.polled[scanCode] = false; // a new press lives through a whole pass again
+    l.pressedThisPass = true;
 }
 
 bool PollLatchedKeyPress(uint32_t scanCode) {
@@ -34,6 +36,9 @@ bool PollLatchedKeyPress(uint32_t scanCode) {
 
 void ForgetPolledKeyPresses() {
     Latch& l = TheLatch();
+    const bool keep = l.pressedThisPass;
+    l.pressedThisPass = false;
+    if (keep) return;
     for (std::size_t i = 0; i < l.pressed.size(); ++i) {
         if (l.polled[i]) l.pressed[i] = l.polled[i] = false;
     }

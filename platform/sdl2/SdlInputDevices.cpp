@@ -30,7 +30,7 @@ int WheelWatch(void*, SDL_Event* event) {
         int y = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
         g_wheelTotal += y * WHEEL_DELTA;
-    } else if (event->type == SDL_KEYDOWN) {
+    } else if (event->type == SDL_KEYDOWN && event->key.repeat == 0) {
         const uint32_t scanCode = sdl2::ScanCodeFromSdl(event->key.keysym.scancode);
         // A key pressed and released within one message pump is up again when the poll reads the
         // keyboard state: the latch keeps the press for the polls of a whole loop pass.

@@ -1,7 +1,6 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/Cp1252.h"
-#include "platform/KeyLatch.h"
 #include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 #include "platform/sdl2/ScanCodes.h"
@@ -173,6 +172,9 @@ void SdlWindow::ResizeNative(WindowObject& window) {
 void SdlWindow::FullscreenNative(WindowObject& window, bool fullscreen) {
     auto& w = *Sdl(&window);
     if (!w.sdl) return;
+    // Changing the frame may unmap and map the window again; without a window manager nobody would
+    // give the keyboard back to it, and later keys (Alt+Enter) would go nowhere.
+    const bool keepFocus = GetActiveWindow() == &window && !HasWindowManager(w.sdl);
     if (fullscreen && !HasWindowManager(w.sdl)) {
         // Nobody would act on a full-screen request: the window itself becomes a borderless one
         // over the whole screen (SDL is not told, so it keeps the real size of the window).
@@ -187,6 +189,7 @@ void SdlWindow::FullscreenNative(WindowObject& window, bool fullscreen) {
         SDL_SetWindowPosition(w.sdl, bounds.x, bounds.y);
         SDL_SetWindowSize(w.sdl, bounds.w, bounds.h);
         SDL_RaiseWindow(w.sdl);
+        if (keepFocus) SDL_SetWindowInputFocus(w.sdl);
         w.width = bounds.w;
         w.height = bounds.h;
         return;
@@ -203,6 +206,7 @@ void SdlWindow::FullscreenNative(WindowObject& window, bool fullscreen) {
         w.y = w.restoreRect.top;
         SDL_SetWindowSize(w.sdl, w.width > 0 ? w.width : 1, w.height > 0 ? w.height : 1);
         SDL_SetWindowPosition(w.sdl, w.x, w.y);
+        if (keepFocus) SDL_SetWindowInputFocus(w.sdl);
     } else {
         int width = 0, height = 0;
         SDL_GetWindowSize(w.sdl, &width, &height);
@@ -287,8 +291,6 @@ void SdlWindow::SyncSize(SdlWindowObject& w) {
 
 bool SdlWindow::PumpNative(bool wait) {
     if (!videoStarted_) return false;
-    // Presses that the polls of the last loop pass saw have done their work.
-    ForgetPolledKeyPresses();
     SDL_Event event;
     if (wait) {
         if (SDL_WaitEvent(&event) == 0) return false;

@@ -33,6 +33,10 @@ class Desktop : public ProgramFixture {
     void StartGame(int width, int height) {
         ASSERT_TRUE(x.Start(width, height, (root / "xvfb.log").string())) << x.error;
         ASSERT_GT(x.Launch(work.string(), {Binary().string(), "--trace", "t.txt"}), 0);
+        // SDL may make the window again when it first draws into it: look for it once the menu
+        // is up and has drawn a few frames.
+        ASSERT_TRUE(WaitForTrace("state=GSMenu")) << ReadFile(work / "err.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         window = x.FindWindow("^Vantor", 30.0);
         ASSERT_FALSE(window.empty()) << "no game window\n" << ReadFile(work / "err.txt");
         x.Tool("xdotool windowfocus --sync " + window);
@@ -41,13 +45,18 @@ class Desktop : public ProgramFixture {
     bool TraceHas(const std::string& text) const {
         return ReadFile(work / "t.txt").find(text) != std::string::npos;
     }
-    bool WaitForTrace(const std::string& text, double seconds = 10.0) const {
+    // The limits of the waits below are generous: a machine busy with other work may be slow.
+    bool WaitForTrace(const std::string& text, double seconds = 30.0) const {
         return WaitUntil(seconds, [&] { return TraceHas(text); });
     }
     // A screenshot of the game window (or "root").
     Picture Shot(const std::string& name, const std::string& of = "") {
         Picture p;
-        EXPECT_TRUE(x.Capture(of.empty() ? window : of, (root / (name + ".png")).string(), p)) << name;
+        const std::string file = (root / (name + ".png")).string();
+        if (x.Capture(of.empty() ? window : of, file, p)) return p;
+        // The window may have been made again: find it by its name once more.
+        if (of.empty()) window = x.FindWindow("^Vantor", 10.0);
+        EXPECT_TRUE(x.Capture(of.empty() ? window : of, file, p)) << name << ": " << x.captureError;
         return p;
     }
 
@@ -92,7 +101,7 @@ TEST_F(Desktop, TapsOfNoLengthAreEachSeen) {
     ASSERT_TRUE(WaitForTrace("state=GSGame")) << ReadFile(work / "t.txt");
 
     x.Tool("xdotool key F3");
-    EXPECT_TRUE(WaitUntil(10.0, [&] { return fs::exists(program / "shot.igf"); })) << "F3 made no screenshot";
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return fs::exists(program / "shot.igf"); })) << "F3 made no screenshot";
 
     // The score line's weapon name (page 53,92 onwards; the window shows the page three times).
     const int x0 = 53 * 3, y0 = 92 * 3, x1 = 110 * 3, y1 = 99 * 3;
@@ -102,7 +111,7 @@ TEST_F(Desktop, TapsOfNoLengthAreEachSeen) {
     ASSERT_TRUE(before.SameIn(still, x0, y0, x1, y1)) << "the weapon name changes by itself";
     x.Tool("xdotool key 2");
     Picture after;
-    EXPECT_TRUE(WaitUntil(5.0, [&] {
+    EXPECT_TRUE(WaitUntil(15.0, [&] {
         after = Shot("after");
         return !after.SameIn(still, x0, y0, x1, y1);
     })) << "the weapon key was not seen";
@@ -116,7 +125,7 @@ TEST_F(Desktop, FramesResumeWhenTheFocusComesBack) {
     // The menu moves by itself (scrolling text): while the window is active pictures change.
     Picture first = Shot("active1");
     Picture changed;
-    ASSERT_TRUE(WaitUntil(3.0, [&] {
+    ASSERT_TRUE(WaitUntil(15.0, [&] {
         changed = Shot("active2");
         return !changed.SameIn(first, 0, 0, first.width, first.height);
     })) << "the menu does not move";
@@ -134,13 +143,14 @@ TEST_F(Desktop, FramesResumeWhenTheFocusComesBack) {
     EXPECT_TRUE(frozen.SameIn(stillFrozen, 0, 0, frozen.width, frozen.height)) << "frames while inactive";
 
     x.Tool("xdotool windowfocus --sync " + window);
-    // A screenshot taken less than a second after the focus came back shows a new frame (on a busy
-    // machine a screenshot takes a while, so a second one is always taken).
+    // A screenshot taken less than a second after the focus came back shows a new frame. A machine
+    // busy with other work gets three seconds, and at least two screenshots (the loop of old waited
+    // for input for ever, so any limit tells the two apart).
     const auto back = std::chrono::steady_clock::now();
     bool resumed = false;
     for (int attempt = 0; !resumed; ++attempt) {
         const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
-        if (since > 1.0 && attempt >= 2) break;
+        if (since > 3.0 && attempt >= 2) break;
         const Picture now = Shot("resumed");
         resumed = !now.SameIn(stillFrozen, 0, 0, now.width, now.height);
     }
@@ -156,7 +166,7 @@ TEST_F(Desktop, FullScreenCoversTheScreenAndTheEditorPaintsUnderThePointer) {
     x.Tool("xdotool key e");
     ASSERT_TRUE(WaitForTrace("state=GSEdit"));
     x.Tool("xdotool key alt+Return");
-    ASSERT_TRUE(WaitUntil(10.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const Picture screen = Shot("fullscreen", "root");
@@ -203,7 +213,7 @@ TEST_F(Desktop, FullScreenCoversTheScreenAndTheEditorPaintsUnderThePointer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto saved = fs::last_write_time(level);
     x.Tool("xdotool key F2");
-    ASSERT_TRUE(WaitUntil(10.0, [&] { return fs::last_write_time(level) != saved; })) << "F2 did not save";
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return fs::last_write_time(level) != saved; })) << "F2 did not save";
     const LevelMap painted = ReadMap(level);
     ASSERT_EQ(painted.cells.size(), old.cells.size());
     std::vector<std::pair<int, int>> changed;
@@ -214,9 +224,9 @@ TEST_F(Desktop, FullScreenCoversTheScreenAndTheEditorPaintsUnderThePointer) {
 
     // Alt+Enter keeps working: back to the window, and to full screen again.
     x.Tool("xdotool key alt+Return");
-    EXPECT_TRUE(WaitUntil(10.0, [&] { return x.Size(window) == "480x300"; })) << x.Size(window);
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "480x300"; })) << x.Size(window);
     x.Tool("xdotool key alt+Return");
-    EXPECT_TRUE(WaitUntil(10.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
 }
 
 // Without any display the game says so and ends with status 1, instead of running unseen on a

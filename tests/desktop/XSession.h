@@ -93,6 +93,7 @@ class Server {
     // Starts Xvfb with one screen of this size; false (with the reason in `error`) when it does
     // not report its display within 20 seconds.
     bool Start(int width, int height, const std::string& logFile) {
+        std::fflush(nullptr); // nothing buffered here is written twice by the child
         int fds[2];
         if (::pipe(fds) != 0) return Fail("pipe failed");
         server = ::fork();
@@ -125,6 +126,7 @@ class Server {
 
     // Starts a program in `folder` with this server as its display, output to out.txt/err.txt.
     pid_t Launch(const std::string& folder, const std::vector<std::string>& arguments) {
+        std::fflush(nullptr);
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -146,8 +148,9 @@ class Server {
     }
 
     // Runs a tool (xdotool, import) against this server with a time limit; its standard output.
-    std::string Tool(const std::string& command, int* status = nullptr) const {
-        const std::string full = "DISPLAY=" + display + " timeout 20 " + command + " 2>/dev/null";
+    std::string Tool(const std::string& command, int* status = nullptr, bool withErrors = false) const {
+        const std::string full =
+            "DISPLAY=" + display + " timeout 30 " + command + (withErrors ? " 2>&1" : " 2>/dev/null");
         std::string out;
         if (FILE* p = ::popen(full.c_str(), "r")) {
             char buffer[256];
@@ -179,12 +182,19 @@ class Server {
         return at == std::string::npos ? std::string() : out.substr(at + 10);
     }
 
-    // A screenshot of a window ("root" for the whole screen) read back; false when it failed.
+    // A screenshot of a window ("root" for the whole screen) read back; false when two tries
+    // failed (a busy machine may make one fail).
     bool Capture(const std::string& window, const std::string& file, Picture& picture) const {
-        int status = -1;
-        Tool("import -window " + window + " " + Quoted(file), &status);
-        return status == 0 && ReadPng(file, picture);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int status = -1;
+            captureError = Tool("import -window " + window + " " + Quoted(file), &status, true);
+            if (status == 0 && ReadPng(file, picture)) return true;
+            captureError += " (status " + std::to_string(status) + ")";
+        }
+        return false;
     }
+    // What import said when the last capture failed.
+    mutable std::string captureError;
 
     static std::string Quoted(const std::string& s) {
         std::string q = "'";

@@ -20,7 +20,13 @@ for i in $(seq 1 300); do
     sleep 0.1
 done
 if [ -z "$window" ]; then echo "no game window"; exit 1; fi
-sleep 2
+# The script's page shot comes after 200 loop passes, which a busy machine makes take a while.
+for i in $(seq 1 600); do
+    [ -s sdl2.png ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1
 timeout 20 import -window root screen.png
 geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry)
 echo "window: $geometry"

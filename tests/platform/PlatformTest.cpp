@@ -320,18 +320,33 @@ TEST(Notify, MessageBoxAnswersOk) {
     EXPECT_NE(err.find("Text"), std::string::npos);
 }
 
-// A press latched when it happens is reported by every poll until the message pump after a poll
-// has seen it; a press no poll has seen yet outlives any number of pumps.
-TEST(KeyLatch, PressesLastFromTheirFirstPollToTheNextPump) {
+// A press latched when it happens is reported by every poll until the end of a pass after a poll
+// has seen it; a press no poll has seen yet outlives any number of passes; while presses keep
+// coming, the earlier ones stay with them (a chord split over two passes).
+TEST(KeyLatch, PressesLastFromTheirFirstPollToTheEndOfAQuietPass) {
+    platform::ForgetPolledKeyPresses();
     platform::ForgetPolledKeyPresses();
     EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
     platform::LatchKeyPress(0x19);
-    platform::ForgetPolledKeyPresses(); // a pump before any poll: kept
+    platform::ForgetPolledKeyPresses(); // a pass without a poll: kept
+    platform::ForgetPolledKeyPresses();
     EXPECT_TRUE(platform::PollLatchedKeyPress(0x19));
     EXPECT_TRUE(platform::PollLatchedKeyPress(0x19)); // every poll of the same pass
     EXPECT_FALSE(platform::PollLatchedKeyPress(0x1A));
     platform::ForgetPolledKeyPresses();
     EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
+
+    platform::LatchKeyPress(0x38); // Alt in one pass ...
+    EXPECT_TRUE(platform::PollLatchedKeyPress(0x38));
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyPress(0x1C); // ... Enter in the next: both seen together
+    EXPECT_TRUE(platform::PollLatchedKeyPress(0x38));
+    EXPECT_TRUE(platform::PollLatchedKeyPress(0x1C));
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
+    EXPECT_FALSE(platform::PollLatchedKeyPress(0x38));
+    EXPECT_FALSE(platform::PollLatchedKeyPress(0x1C));
+
     platform::LatchKeyPress(300); // no such key: ignored
     EXPECT_FALSE(platform::PollLatchedKeyPress(300));
 }

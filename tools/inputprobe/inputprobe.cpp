@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
                 pw.DispatchMessage(m);
             }
             input.TaskRun();
+            input.EndPass(); // each round is one pass of a loop
             if (input.IsActive() != wasActive) {
                 wasActive = input.IsActive();
                 std::printf("window %s\n", wasActive ? "active" : "inactive");
