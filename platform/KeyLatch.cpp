@@ -9,6 +9,10 @@ namespace {
 struct Latch {
     std::array<bool, 256> pressed{};
     std::array<bool, 256> polled{};
+    // A dropped latch whose key no poll has reported up since: a new press of it must be seen as
+    // a second press, so the poll before it reports the key up (upOwed).
+    std::array<bool, 256> unseenRelease{};
+    std::array<bool, 256> upOwed{};
     bool pressedThisPass = false;
 };
 
@@ -21,17 +25,26 @@ Latch& TheLatch() {
 void LatchKeyPress(uint32_t scanCode) {
     if (scanCode == 0 || scanCode >= 256) return;
     Latch& l = TheLatch();
+    if ((l.pressed[scanCode] && l.polled[scanCode]) || l.unseenRelease[scanCode]) l.upOwed[scanCode] = true;
+    l.unseenRelease[scanCode] = false;
     l.pressed[scanCode] = true;
     l.polled[scanCode] = false; // a new press lives through a whole pass again
     l.pressedThisPass = true;
 }
 
-bool PollLatchedKeyPress(uint32_t scanCode) {
-    if (scanCode >= 256) return false;
+bool PollKeyState(uint32_t scanCode, bool downNow) {
+    if (scanCode >= 256) return downNow;
     Latch& l = TheLatch();
-    if (!l.pressed[scanCode]) return false;
-    l.polled[scanCode] = true;
-    return true;
+    if (l.upOwed[scanCode]) {
+        l.upOwed[scanCode] = false;
+        return false;
+    }
+    if (l.pressed[scanCode]) {
+        l.polled[scanCode] = true;
+        return true;
+    }
+    if (!downNow) l.unseenRelease[scanCode] = false;
+    return downNow;
 }
 
 void ForgetPolledKeyPresses() {
@@ -40,7 +53,9 @@ void ForgetPolledKeyPresses() {
     l.pressedThisPass = false;
     if (keep) return;
     for (std::size_t i = 0; i < l.pressed.size(); ++i) {
-        if (l.polled[i]) l.pressed[i] = l.polled[i] = false;
+        if (!l.polled[i]) continue;
+        l.pressed[i] = l.polled[i] = false;
+        l.unseenRelease[i] = true;
     }
 }
 

@@ -14,8 +14,10 @@ namespace platform {
 
 // A key (DirectInput scan code) went down.
 void LatchKeyPress(uint32_t scanCode);
-// True while a press of the key is latched; marks it as seen by a poll.
-bool PollLatchedKeyPress(uint32_t scanCode);
+// The state a poll reports for a key that is `downNow`: down while a press of it is latched (the
+// latch is then marked as seen). A key pressed again after a seen press is first reported up for
+// one poll, so that two presses in quick succession are two presses and not one long one.
+bool PollKeyState(uint32_t scanCode, bool downNow);
 // The end of a loop pass: drops the latched presses a poll has seen, unless a key was pressed
 // during this pass.
 void ForgetPolledKeyPresses();

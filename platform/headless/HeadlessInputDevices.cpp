@@ -159,7 +159,7 @@ void SetKey(uint32_t scanCode, bool down) {
     ++Version();
     s.keys[scanCode] = down;
     // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
-    if (down && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
+    if (down && !wasDown && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
     if (down && !wasDown && scanCode == 0x45) s.numLock = !s.numLock;
     if (!s.sink) return;
     KeyModifiers modifiers;

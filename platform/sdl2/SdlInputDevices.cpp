@@ -48,8 +48,8 @@ class SdlKeyboard : public BasicInputDevice {
   protected:
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset;
-        const bool down = sdl2::ScanCodeDown(scanCode) || PollLatchedKeyPress(scanCode);
-        return down || headless::IsKeyDown(scanCode) ? 0x80 : 0;
+        const bool downNow = sdl2::ScanCodeDown(scanCode) || headless::IsKeyDown(scanCode);
+        return PollKeyState(scanCode, downNow) ? 0x80 : 0;
     }
 };
 

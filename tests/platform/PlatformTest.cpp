@@ -326,27 +326,56 @@ TEST(Notify, MessageBoxAnswersOk) {
 TEST(KeyLatch, PressesLastFromTheirFirstPollToTheEndOfAQuietPass) {
     platform::ForgetPolledKeyPresses();
     platform::ForgetPolledKeyPresses();
-    EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
+    EXPECT_FALSE(platform::PollKeyState(0x19, false));
     platform::LatchKeyPress(0x19);
     platform::ForgetPolledKeyPresses(); // a pass without a poll: kept
     platform::ForgetPolledKeyPresses();
-    EXPECT_TRUE(platform::PollLatchedKeyPress(0x19));
-    EXPECT_TRUE(platform::PollLatchedKeyPress(0x19)); // every poll of the same pass
-    EXPECT_FALSE(platform::PollLatchedKeyPress(0x1A));
+    EXPECT_TRUE(platform::PollKeyState(0x19, false));
+    EXPECT_TRUE(platform::PollKeyState(0x19, false)); // every poll of the same pass
+    EXPECT_FALSE(platform::PollKeyState(0x1A, false));
     platform::ForgetPolledKeyPresses();
-    EXPECT_FALSE(platform::PollLatchedKeyPress(0x19));
+    EXPECT_FALSE(platform::PollKeyState(0x19, false));
 
     platform::LatchKeyPress(0x38); // Alt in one pass ...
-    EXPECT_TRUE(platform::PollLatchedKeyPress(0x38));
+    EXPECT_TRUE(platform::PollKeyState(0x38, false));
     platform::ForgetPolledKeyPresses();
     platform::LatchKeyPress(0x1C); // ... Enter in the next: both seen together
-    EXPECT_TRUE(platform::PollLatchedKeyPress(0x38));
-    EXPECT_TRUE(platform::PollLatchedKeyPress(0x1C));
+    EXPECT_TRUE(platform::PollKeyState(0x38, false));
+    EXPECT_TRUE(platform::PollKeyState(0x1C, false));
     platform::ForgetPolledKeyPresses();
     platform::ForgetPolledKeyPresses();
-    EXPECT_FALSE(platform::PollLatchedKeyPress(0x38));
-    EXPECT_FALSE(platform::PollLatchedKeyPress(0x1C));
+    EXPECT_FALSE(platform::PollKeyState(0x38, false));
+    EXPECT_FALSE(platform::PollKeyState(0x1C, false));
 
     platform::LatchKeyPress(300); // no such key: ignored
-    EXPECT_FALSE(platform::PollLatchedKeyPress(300));
+    EXPECT_FALSE(platform::PollKeyState(300, false));
+}
+
+// Two taps of one key, a pass apart, are two presses: the poll before the second press reports
+// the key up, whether or not the first latch was dropped in between. A key held on is never
+// reported up.
+TEST(KeyLatch, ASecondTapIsSeenAsASecondPress) {
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyPress(0xD0); // Down: tapped in one pass ...
+    EXPECT_TRUE(platform::PollKeyState(0xD0, true));
+    platform::ForgetPolledKeyPresses();
+    EXPECT_TRUE(platform::PollKeyState(0xD0, false)); // ... released in the next, still latched
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyPress(0xD0); // ... and tapped again
+    EXPECT_FALSE(platform::PollKeyState(0xD0, true));
+    EXPECT_TRUE(platform::PollKeyState(0xD0, true));
+
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyPress(0xD0); // pressed again while its seen latch still stands
+    EXPECT_FALSE(platform::PollKeyState(0xD0, true));
+    EXPECT_TRUE(platform::PollKeyState(0xD0, true));
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
+    for (int poll = 0; poll < 3; ++poll) EXPECT_TRUE(platform::PollKeyState(0xD0, true)); // held on
+    EXPECT_FALSE(platform::PollKeyState(0xD0, false));
+    platform::LatchKeyPress(0xD0); // up was seen: a new press is down at once
+    EXPECT_TRUE(platform::PollKeyState(0xD0, true));
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
 }
