@@ -5,6 +5,7 @@
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/KeyNames.h"
+#include "platform/InputJournal.h"
 #include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessInput.h"
@@ -63,7 +64,8 @@ bool Producible(int code) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]";
+    return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]\n"
+           "              [--record DEMO] [--play DEMO [--fast]]";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -99,18 +101,44 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
                 return false;
             }
             options.seed = static_cast<unsigned>(seed);
+            options.seedGiven = true;
         } else if (arg == "--script") {
             if (!value(i, arg, v)) return false;
             options.script = v;
         } else if (arg == "--trace") {
             if (!value(i, arg, v)) return false;
             options.trace = v;
+        } else if (arg == "--record") {
+            if (!value(i, arg, v)) return false;
+            options.record = v;
+        } else if (arg == "--play") {
+            if (!value(i, arg, v)) return false;
+            options.play = v;
+        } else if (arg == "--fast") {
+            options.fast = true;
         } else if (arg.rfind("--", 0) == 0) {
             error = "unknown option " + arg;
             return false;
         } else {
             // The framework's own switches (-f, -w, /f, /w) and anything it may look at.
             options.frameworkArgs.push_back(arg);
+        }
+    }
+    if (options.fast && options.play.empty()) {
+        error = "--fast only goes with --play";
+        return false;
+    }
+    if (!options.play.empty()) {
+        // A demo brings its own input, clock, seed and switches.
+        const char* clash = !options.record.empty() ? "--record"
+                            : !options.script.empty() ? "--script"
+                            : options.dtGiven         ? "--dt"
+                            : options.seedGiven       ? "--seed"
+                            : options.frameworkArgs.size() > 1 ? "a framework switch"
+                                                               : nullptr;
+        if (clash != nullptr) {
+            error = std::string("--play cannot be combined with ") + clash + " (the demo fixes it)";
+            return false;
         }
     }
     if (options.headless && !options.dtGiven) options.dt = 0.01;
@@ -256,7 +284,7 @@ void ScriptRunner::PostClose(CVantor& app) {
     passesSinceClose = 0;
     platform::WindowHandle handle = app.GetWindowHandle();
     if (handle != nullptr && platform::GetWindow().IsWindow(handle))
-        platform::GetWindow().PostMessage(handle, platform::WM_CLOSE, 0, 0);
+        platform::journal::PostInputMessage(handle, platform::WM_CLOSE, 0, 0);
     else
         app.Quit();
 }
@@ -326,7 +354,7 @@ void ScriptRunner::OnPass(CVantor& app) {
             platform::WindowHandle handle = app.GetWindowHandle();
             if (handle != nullptr && platform::GetWindow().IsWindow(handle))
                 for (char ch : c.text)
-                    platform::GetWindow().PostMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch), 1);
+                    platform::journal::PostInputMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch), 1);
             break;
         }
         case ScriptCommand::Shot:

@@ -24,8 +24,10 @@ class CVantor;
 
 namespace Vantor {
 
-// Exit status of a run whose options or script are unusable.
+// Exit status of a run whose options or script are unusable (or whose demo cannot be played).
 constexpr int kExitBadUsage = 2;
+// Exit status of a played demo whose trace differs from the recorded one.
+constexpr int kExitDemoDiffers = 3;
 
 struct RunOptions {
     bool headless = false;
@@ -34,6 +36,10 @@ struct RunOptions {
     unsigned seed = 1;
     std::string script;
     std::string trace;
+    std::string record; // --record FILE: the demo to write at the end
+    std::string play;   // --play FILE: the demo to play
+    bool fast = false;  // --fast: play as fast as possible
+    bool seedGiven = false;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };

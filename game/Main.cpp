@@ -3,6 +3,7 @@
 // scripted run, finds the application, runs it and removes it again.
 #include "framework/Environment.h"
 #include "game/Automation.h"
+#include "game/DemoSession.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
 #include "platform/Clock.h"
@@ -35,6 +36,15 @@ int main(int argc, char** argv) {
     }
 
     if (options.headless) platform::SelectBackend(platform::Backend::Headless);
+    Vantor::DemoSession demo;
+    if (!options.play.empty() && !demo.BeginPlayback(options, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return Vantor::kExitBadUsage;
+    }
+    if (!options.record.empty() && !demo.BeginRecording(options, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return Vantor::kExitBadUsage;
+    }
     // Scripted keys and buttons also reach the window as messages, as real ones would (on the SDL
     // backend too, where the devices add the scripted keyboard and mouse to the real ones).
     if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
@@ -48,19 +58,38 @@ int main(int argc, char** argv) {
         Nuvo::Gamebase::Keystone::JoinArguments(static_cast<int>(args.size()), args.data()));
 
     std::unique_ptr<Vantor::ScriptRunner> runner;
-    if (!options.script.empty() || options.headless)
+    // A played demo brings its own input and its own end.
+    if ((!options.script.empty() || options.headless) && options.play.empty())
         runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless);
 
     Nuvo::Environment& env = Nuvo::Environment::Instance();
     auto* app = dynamic_cast<Nuvo::Gamebase::Keystone*>(env.GetService("Application"));
     if (app == nullptr) return 1;
-    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(runner.get());
+    auto* game = dynamic_cast<CVantor*>(app);
+    if (game != nullptr) {
+        game->SetScript(runner.get());
+        demo.Attach(*game);
+    }
     const int result = app->Run();
-    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(nullptr);
+    int demoResult = 0;
+    if (game != nullptr) {
+        game->SetScript(nullptr);
+        if (!options.record.empty() && !demo.FinishRecording(*game, options.record, error)) {
+            std::fprintf(stderr, "vantor: %s\n", error.c_str());
+            demoResult = Vantor::kExitBadUsage;
+        }
+        if (!options.play.empty()) {
+            std::string report;
+            demoResult = demo.FinishPlayback(report);
+            if (demoResult != 0) std::fprintf(stderr, "vantor: %s: %s\n", options.play.c_str(), report.c_str());
+        }
+        game->SetStartBindings(nullptr);
+    }
     env.RemoveService("Application");
     Vantor::Trace::Close();
 
     if (result == 1) return 1; // start-up failed
+    if (demoResult != 0) return demoResult;
     if (runner && !runner->AllSucceeded()) return Vantor::kExitBadUsage;
     return 0;
 }

@@ -6,9 +6,11 @@ namespace Vantor::Trace {
 
 namespace {
 std::FILE* g_file = nullptr;
+std::string* g_capture = nullptr;
 long g_frame = 0;
 
 void WriteLine(const std::string& text) {
+    if (g_capture != nullptr) *g_capture += text + "\n";
     if (g_file == nullptr) return;
     std::fprintf(g_file, "%s\n", text.c_str());
     std::fflush(g_file);
@@ -32,6 +34,10 @@ void Close() {
 
 bool IsOpen() {
     return g_file != nullptr;
+}
+
+void Capture(std::string* text) {
+    g_capture = text;
 }
 
 void SetFrame(long frame) {
@@ -67,7 +73,7 @@ std::string FormatGameEvent(long frame, const tGameEvent& event, uint32_t score,
 }
 
 void GameEvent(const tGameEvent& event, uint32_t score, int level) {
-    if (g_file == nullptr) return;
+    if (g_file == nullptr && g_capture == nullptr) return;
     WriteLine(FormatGameEvent(g_frame, event, score, level));
 }
 

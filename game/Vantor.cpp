@@ -13,6 +13,7 @@
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/InputJournal.h"
 #include "platform/Window.h"
 #include "sound/XNullMusic.h"
 #include "sound/XSound.h"
@@ -109,10 +110,15 @@ bool CVantor::OnInit() {
 void CVantor::LoadBindings() {
     Strata::XBasicInput* in = GetInput();
     if (in == nullptr) return;
-    const bool fromFile = LoadText("settings.ini");
+    const bool given = startBindingsGiven != nullptr;
+    const bool fromFile = !given && LoadText("settings.ini");
+    startBindings.clear();
     for (int action = 0; action < kActionCount; ++action) {
         int vkey = 0;
-        if (fromFile) {
+        if (given) {
+            vkey = action < static_cast<int>(startBindingsGiven->size()) ? (*startBindingsGiven)[action] : -1;
+            if (vkey < 0 || vkey >= in->VKeyCount()) vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
+        } else if (fromFile) {
             vkey = GetInt(kActionKeys[action]);
             // A number that names no virtual key (a damaged file) falls back to the default.
             if (vkey < 0 || vkey >= in->VKeyCount()) {
@@ -123,6 +129,7 @@ void CVantor::LoadBindings() {
             vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
         }
         in->SetControlVKey(action, vkey);
+        startBindings.push_back(vkey);
     }
     bindingsLoaded = true;
 }
@@ -161,7 +168,7 @@ bool CVantor::Shutdown() {
 
 void CVantor::OnExit() {
     StoreBindings();
-    if (bindingsLoaded && !SaveText("settings.ini")) Warning("CVantor::OnExit settings.ini not written");
+    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText("settings.ini")) Warning("CVantor::OnExit settings.ini not written");
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)
@@ -238,6 +245,9 @@ bool CVantor::PushState(State* state) {
 void CVantor::OnPassStart() {
     ++passCount;
     Vantor::Trace::SetFrame(passCount);
+    platform::journal::BeginPass();
+    // A demo played past its end closes the window; should the close not end the run, quit.
+    if (platform::journal::PassesBeyondEnd() > 50) Quit();
     if (music != nullptr) music->Update();
     if (script != nullptr) script->OnPass(*this);
 }

@@ -1,5 +1,6 @@
 #include "platform/InputDevices.h"
 
+#include "platform/InputJournal.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -7,8 +8,16 @@ namespace platform {
 // Defined by the backends.
 InputDevices& SdlInputDevicesInstance();
 InputDevices& HeadlessInputDevicesInstance();
+// The selected backend's devices, whether or not a demo stands in front of them.
+InputDevices& BackendInputDevices();
 
 InputDevices& GetInputDevices() {
+    // A demo being recorded or played stands between the engine and the backend's devices.
+    if (InputDevices* journal = journal::Devices()) return *journal;
+    return BackendInputDevices();
+}
+
+InputDevices& BackendInputDevices() {
     switch (CurrentBackend()) {
     case Backend::Headless:
         return HeadlessInputDevicesInstance();
