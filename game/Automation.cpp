@@ -65,7 +65,7 @@ bool Producible(int code) {
 
 std::string RunUsage() {
     return "usage: vantor [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]\n"
-           "              [--record DEMO] [--play DEMO [--fast]]";
+           "              [--level N] [--record DEMO] [--play DEMO [--fast]]";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -114,6 +114,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--play") {
             if (!value(i, arg, v)) return false;
             options.play = v;
+        } else if (arg == "--level") {
+            if (!value(i, arg, v)) return false;
+            long level = 0;
+            if (!ParseInt(v, level) || level < 1 || level > 4) {
+                error = "--level needs a level number from 1 to 4, not \"" + v + "\"";
+                return false;
+            }
+            options.level = static_cast<int>(level);
+            options.levelGiven = true;
         } else if (arg == "--fast") {
             options.fast = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -134,6 +143,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
                             : !options.script.empty() ? "--script"
                             : options.dtGiven         ? "--dt"
                             : options.seedGiven       ? "--seed"
+                            : options.levelGiven      ? "--level"
                             : options.frameworkArgs.size() > 1 ? "a framework switch"
                                                                : nullptr;
         if (clash != nullptr) {

@@ -39,7 +39,9 @@ struct RunOptions {
     std::string record; // --record FILE: the demo to write at the end
     std::string play;   // --play FILE: the demo to play
     bool fast = false;  // --fast: play as fast as possible
+    int level = 1;      // --level N: a new game starts at level N
     bool seedGiven = false;
+    bool levelGiven = false;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };
@@ -68,10 +70,11 @@ bool LoadScript(const std::string& fileName, std::vector<ScriptCommand>& command
 // Plays a script into the headless devices and the window, one step per loop pass.
 class ScriptRunner {
   public:
+    virtual ~ScriptRunner() = default;
     ScriptRunner(std::vector<ScriptCommand> commands, bool endWhenDone);
 
     // Called at the start of every loop pass of the application.
-    void OnPass(CVantor& app);
+    virtual void OnPass(CVantor& app);
 
     bool Finished() const { return next >= commands.size() && waitLeft == 0; }
     // False once a command failed (a shot that could not be written).

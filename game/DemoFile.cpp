@@ -346,6 +346,7 @@ std::vector<uint8_t> EncodeDemo(const Demo& demo) {
     w.U32(Demo::kVersion);
     w.Chunk("OPTS", [&] {
         w.U32(demo.seed);
+        w.U32(demo.level);
         w.U8(demo.recordedHeadless ? 1 : 0);
         w.U64(demo.stepNs);
         w.U32(static_cast<uint32_t>(demo.switches.size()));
@@ -430,6 +431,8 @@ bool DecodeDemo(const uint8_t* bytes, size_t size, Demo& demo, std::string& erro
         switch (which) {
         case 0: {
             demo.seed = c.U32("OPTS");
+            demo.level = c.U32("OPTS");
+            if (c.ok && (demo.level < 1 || demo.level > 4)) c.Fail("a start level out of range in OPTS");
             demo.recordedHeadless = c.U8("OPTS") != 0;
             demo.stepNs = c.U64("OPTS");
             const uint32_t n = c.Count("OPTS", 4, 64);

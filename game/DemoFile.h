@@ -4,7 +4,7 @@
 //   "VNTRDEMO"  magic, 8 bytes
 //   u32         version (1)
 //   chunks      each a 4-character tag, a u32 payload length and the payload:
-//     OPTS  u32 seed, u8 recorded headless, u64 clock step in ns (0: wall clock),
+//     OPTS  u32 seed, u32 start level, u8 recorded headless, u64 clock step in ns (0: wall clock),
 //           u32 count and that many strings (the framework's switches, -f / -w)
 //     LVLS  u32 count; per level file: string name, u8 present, u64 size, u32 CRC-32
 //     BIND  u32 count; i32 virtual key of each player action at start
@@ -50,6 +50,7 @@ struct Demo {
     static constexpr uint32_t kMaxPasses = 2000000;
 
     uint32_t seed = 1;
+    uint32_t level = 1; // the level a new game starts at
     bool recordedHeadless = false;
     uint64_t stepNs = 0;
     std::vector<std::string> switches;

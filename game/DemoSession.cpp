@@ -86,6 +86,7 @@ bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) 
     (void)error;
     demo = Demo();
     demo.seed = options.seed;
+    demo.level = static_cast<uint32_t>(options.level);
     demo.recordedHeadless = options.headless;
     demo.stepNs = options.dt > 0.0 ? static_cast<uint64_t>(options.dt * 1e9 + 0.5) : 0;
     for (size_t i = 1; i < options.frameworkArgs.size(); ++i)
@@ -105,6 +106,7 @@ bool DemoSession::BeginPlayback(RunOptions& options, std::string& error) {
         return false;
     }
     options.seed = demo.seed;
+    options.level = static_cast<int>(demo.level);
     options.dt = 0.0; // the journal sets the clock of every pass
     options.frameworkArgs.resize(std::min<size_t>(options.frameworkArgs.size(), 1));
     for (const std::string& s : demo.switches)

@@ -4,6 +4,7 @@
 #include "framework/Environment.h"
 #include "game/Automation.h"
 #include "game/DemoSession.h"
+#include "game/GSGame.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
 #include "platform/Clock.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
     std::srand(options.seed);
+    CGSGame::startLevel = options.level;
 
     std::vector<const char*> args;
     for (const std::string& a : options.frameworkArgs)
