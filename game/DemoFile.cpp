@@ -184,6 +184,9 @@ void EncodePasses(Writer& w, const platform::journal::Journal& journal) {
                 w.Zig(static_cast<int32_t>(static_cast<uint32_t>(e.wParam)));
                 w.Zig(e.lParam);
                 break;
+            case Event::Activate:
+            case Event::Deactivate:
+                break;
             default:
                 w.Var(e.message);
                 break;
