@@ -9,10 +9,13 @@
 #include "platform/InputJournal.h"
 #include "platform/headless/HeadlessInput.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -72,6 +75,7 @@ struct Run {
     long probeEnd = 0;
     long probeStart = 0;
     uint32_t probeScore = 0;
+    bool probeHold = false; // the move is held through the whole look-ahead
 };
 
 Run g_run;
@@ -146,6 +150,8 @@ bool Fork(pid_t& pid, int& readFd, int& writeFd) {
         _exit(2);
     }
     if (pid == 0) {
+        // A copy never outlives the process it reports to (an interrupted search ends whole).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
         writeFd = fds[1];
         return true;
@@ -191,7 +197,7 @@ float ScrollX(const CGSGame& game) {
 }
 
 // Tries a move in a forked copy: the move for a chunk, then holding still.
-Message Probe(int move, const CGSGame& game) {
+Message Probe(int move, bool hold, const CGSGame& game) {
     pid_t pid;
     int readFd = -1, writeFd = -1;
     if (Fork(pid, readFd, writeFd)) {
@@ -204,6 +210,7 @@ Message Probe(int move, const CGSGame& game) {
         g_run.probeChunkEnd = g_run.pass + g_run.settings.chunkPasses;
         g_run.probeEnd = g_run.pass + g_run.settings.lookaheadPasses;
         g_run.probeScore = g_run.score;
+        g_run.probeHold = hold;
         g_run.died = false;
         (void)game;
         Message none;
@@ -230,18 +237,61 @@ void ProbePass(CVantor& app) {
         Send(g_run.probeFd, m);
         _exit(0);
     }
-    if (g_run.pass == g_run.probeChunkEnd) g_run.move = 0;
+    if (g_run.pass == g_run.probeChunkEnd && !g_run.probeHold) g_run.move = 0;
     ApplyMove(g_run.move);
 }
 
-// The value of a tried move: surviving first, then points, then a calm place on the screen.
-double Value(const Message& m, int move) {
+// Where the ship wants to be, relative to the view: in line with the nearest enemy that can be
+// hit ahead of it, or at a pickup on the screen, else calmly in the middle.
+struct Goal {
+    double x = 40, y = 45;
+    double weightX = 0.2, weightY = 0.3;
+};
+
+Goal FindGoal(const CGSGame& game) {
+    Goal goal;
+    const CUnit* ship = game.level.player;
+    if (ship == nullptr) return goal;
+    const double scroll = ScrollX(game);
+    const double shipX = ship->x - scroll, shipY = ship->y;
+    double bestEnemy = 1e9, bestExtra = 1e9;
+    for (const CUnit* u : game.level.units) {
+        if (u == nullptr || u->remove) continue;
+        const double ux = u->x - scroll + (u->hitBox.left + u->hitBox.right) / 2.0;
+        const double uy = u->y + (u->hitBox.top + u->hitBox.bottom) / 2.0;
+        if (ux < 0 || ux > 160 || uy < 0 || uy > 92) continue;
+        if (u->type == CUnit::TYPE_EXTRA) {
+            const double d = std::fabs(ux - shipX) + std::fabs(uy - shipY);
+            if (d < bestExtra) {
+                bestExtra = d;
+                goal.x = std::clamp(ux - 6, 14.0, 140.0);
+                goal.y = std::clamp(uy - 4, 6.0, 84.0);
+                goal.weightX = goal.weightY = 0.6;
+            }
+            continue;
+        }
+        if (bestExtra < 1e9) continue;
+        const bool enemy = u->type >= CUnit::TYPE_ENEMY && u->type != CUnit::TYPE_EXPLOSION &&
+                           u->type != CUnit::TYPE_SAVESPOT && u->type != CUnit::TYPE_EWORM;
+        if (!enemy || u->invulnerable || u->noCollide || ux < shipX + 16) continue;
+        const double d = std::fabs(uy - shipY) + 0.3 * (ux - shipX);
+        if (d < bestEnemy) {
+            bestEnemy = d;
+            goal.y = std::clamp(uy - 4, 6.0, 84.0);
+            goal.weightY = 0.8;
+        }
+    }
+    return goal;
+}
+
+// The value of a tried move: surviving first, then points, then the goal's place on the screen.
+double Value(const Message& m, int move, const Goal& goal) {
     if (m.levelDone) return 1e9;
     if (m.died) return static_cast<double>(m.survived);
     std::uniform_real_distribution<double> noise(0.0, 1.0);
     double v = 1e6 + m.scoreGain * 20.0;
-    v -= std::fabs(m.y - 45.0) * 0.3;
-    v -= std::fabs(m.x - 40.0) * 0.2;
+    v -= std::fabs(m.y - goal.y) * goal.weightY;
+    v -= std::fabs(m.x - goal.x) * goal.weightX;
     if (kMoves[move] == g_run.move) v += 1.0;
     if (g_run.attempt > 0) v += noise(g_run.rng) * 12.0 * g_run.attempt;
     return v;
@@ -251,14 +301,19 @@ void Decide(CGSGame& game) {
     double best = -1;
     int bestMove = 0;
     bool anySurvives = false;
-    for (int move = 0; move < 9; ++move) {
-        const Message m = Probe(move, game);
-        if (m.type == 0) return; // this is the copy trying the move
-        const double v = Value(m, move);
-        if (!m.died) anySurvives = true;
-        if (v > best) {
-            best = v;
-            bestMove = move;
+    const Goal goal = FindGoal(game);
+    // First each move for a chunk and then holding still; when all of them die (aimed fire finds
+    // a ship that stands), each move held through the look-ahead.
+    for (int hold = 0; hold < 2 && !anySurvives; ++hold) {
+        for (int move = 0; move < 9; ++move) {
+            const Message m = Probe(move, hold != 0, game);
+            if (m.type == 0) return; // this is the copy trying the move
+            const double v = Value(m, move, goal);
+            if (!m.died) anySurvives = true;
+            if (v > best) {
+                best = v;
+                bestMove = move;
+            }
         }
     }
     if (!anySurvives && !g_run.allowDeath) FailHere(0);
@@ -326,6 +381,10 @@ void Segment(CGSGame& game) {
 
 } // namespace
 
+bool IsTrial() {
+    return g_run.role == Run::Probe;
+}
+
 Driver::Driver(const Settings& s) : Vantor::ScriptRunner({}, false), settings(s) {
     g_run = Run();
     g_run.settings = s;
@@ -391,7 +450,8 @@ void Driver::OnPass(CVantor& app) {
     PressKey(Strata::KEY_RCONTROL, true);
     if (g_run.pass >= g_run.segmentEnd) {
         if (settings.verbose)
-            std::fprintf(stderr, "levelbot: pass %ld, view at x=%d\n", g_run.pass, static_cast<int>(ScrollX(*game)));
+            std::fprintf(stderr, "levelbot: pass %ld, view at x=%d, score %u\n", g_run.pass,
+                         static_cast<int>(ScrollX(*game)), g_run.score);
         Segment(*game);
     }
     if (g_run.pass >= g_run.nextDecision) {

@@ -21,8 +21,8 @@ namespace LevelBot {
 
 struct Settings {
     int level = 1;                // the level played (the game starts there, fresh)
-    int chunkPasses = 10;         // passes between decisions
-    int lookaheadPasses = 90;     // passes a tried move is played (its chunk, then holding still)
+    int chunkPasses = 20;         // passes between decisions
+    int lookaheadPasses = 80;     // passes a tried move is played (its chunk, then holding still)
     int segmentPasses = 300;      // passes between snapshots
     int triesPerSegment = 3;      // attempts of a segment before stepping back
     int maxStepsBack = 2;         // segments to step back before a death is accepted
@@ -38,6 +38,9 @@ struct Outcome {
     long gamePasses = 0;          // passes from the start of play to the level's end
     std::string deathsAt;         // "x=123 x=456 ..." scroll positions of the deaths
 };
+
+// Whether this process is a forked trial of a move (whose frames need not be drawn).
+bool IsTrial();
 
 // Drives the game; set as the application's script. Returns in the process whose run finished
 // (or failed for good); every other process of the search ends inside it.

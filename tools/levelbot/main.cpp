@@ -28,7 +28,21 @@
 #include <regex>
 #include <string>
 
-CVantor theVantor;
+// The game as the search runs it: the forked trials of a move do not draw (their pictures are
+// never looked at); the run that is kept draws as the game does.
+class SearchVantor : public CVantor {
+  public:
+    void Render(Nuvo::Graphic::GFXPage& page) override {
+        if (!LevelBot::IsTrial()) CVantor::Render(page);
+    }
+
+  protected:
+    void PresentFrame() override {
+        if (!LevelBot::IsTrial()) CVantor::PresentFrame();
+    }
+};
+
+SearchVantor theVantor;
 
 namespace {
 
