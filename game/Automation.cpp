@@ -140,7 +140,6 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     if (!options.play.empty()) {
         // A demo brings its own input, clock, seed and switches.
         const char* clash = !options.record.empty() ? "--record"
-                            : !options.script.empty() ? "--script"
                             : options.dtGiven         ? "--dt"
                             : options.seedGiven       ? "--seed"
                             : options.levelGiven      ? "--level"

@@ -7,6 +7,7 @@
 #include "platform/InputJournal.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Vantor {
@@ -55,8 +56,19 @@ std::vector<DemoLevel> CurrentLevels() {
     return levels;
 }
 
-std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now) {
+std::vector<std::string> UsedLevels(const std::string& trace) {
+    std::vector<std::string> used;
+    const bool editor = trace.find(" state=GSEdit\n") != std::string::npos;
+    for (int n = 1; n <= kLevelFiles; ++n)
+        if (editor || trace.find(" level=" + std::to_string(n) + "\n") != std::string::npos)
+            used.push_back("data/level" + std::to_string(n) + ".dat");
+    return used;
+}
+
+std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now,
+                          const std::vector<std::string>& used) {
     for (const DemoLevel& r : recorded) {
+        if (std::find(used.begin(), used.end(), r.name) == used.end()) continue;
         const DemoLevel* found = nullptr;
         for (const DemoLevel& n : now)
             if (n.name == r.name) found = &n;
@@ -100,7 +112,7 @@ bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) 
 
 bool DemoSession::BeginPlayback(RunOptions& options, std::string& error) {
     if (!ReadDemo(options.play, demo, error)) return false;
-    const std::string levels = CompareLevels(demo.levels, CurrentLevels());
+    const std::string levels = CompareLevels(demo.levels, CurrentLevels(), UsedLevels(demo.trace));
     if (!levels.empty()) {
         error = options.play + ": this demo was recorded with other level files: " + levels;
         return false;

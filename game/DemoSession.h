@@ -16,8 +16,13 @@ namespace Vantor {
 
 // The level files as this program would load them now (data/level1.dat ... level4.dat).
 std::vector<DemoLevel> CurrentLevels();
-// Empty when `recorded` matches the files now; otherwise why the demo cannot be played.
-std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now);
+// The level files a recorded run used, from its trace: those it loaded for play, or all of them
+// when it opened the editor.
+std::vector<std::string> UsedLevels(const std::string& trace);
+// Empty when the `used` files of `recorded` match the files now; otherwise why the demo cannot be
+// played. (A demo of level 1 still plays after level 3 was edited.)
+std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now,
+                          const std::vector<std::string>& used);
 // Empty when the traces are the same; otherwise which line differs first and how.
 std::string CompareTraces(const std::string& recorded, const std::string& played);
 

@@ -31,6 +31,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
         return Vantor::kExitBadUsage;
     }
+    // Beside a played demo a script may only look: wait and take shots.
+    for (const Vantor::ScriptCommand& c : commands)
+        if (!options.play.empty() && c.kind != Vantor::ScriptCommand::Wait && c.kind != Vantor::ScriptCommand::Shot) {
+            std::fprintf(stderr, "vantor: %s:%d: beside --play a script may only wait and take shots\n",
+                         options.script.c_str(), c.line);
+            return Vantor::kExitBadUsage;
+        }
     if (!options.trace.empty() && !Vantor::Trace::Open(options.trace)) {
         std::fprintf(stderr, "vantor: cannot open the trace file %s\n", options.trace.c_str());
         return Vantor::kExitBadUsage;
@@ -60,9 +67,9 @@ int main(int argc, char** argv) {
         Nuvo::Gamebase::Keystone::JoinArguments(static_cast<int>(args.size()), args.data()));
 
     std::unique_ptr<Vantor::ScriptRunner> runner;
-    // A played demo brings its own input and its own end.
-    if ((!options.script.empty() || options.headless) && options.play.empty())
-        runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless);
+    // A played demo brings its own input and its own end (a script beside it only takes shots).
+    if (!options.script.empty() || options.headless)
+        runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless && options.play.empty());
 
     Nuvo::Environment& env = Nuvo::Environment::Instance();
     auto* app = dynamic_cast<Nuvo::Gamebase::Keystone*>(env.GetService("Application"));

@@ -182,12 +182,22 @@ TEST(DemoCompare, TracesReportTheFirstDifferentLine) {
 
 TEST(DemoCompare, LevelFilesMustBeTheRecordedOnes) {
     const std::vector<DemoLevel> now = {{"data/level1.dat", true, 10, 1}, {"data/level2.dat", false, 0, 0}};
-    EXPECT_EQ(CompareLevels(now, now), "");
-    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 10, 2}}, now).find("data/level1.dat is not the file"),
+    const std::vector<std::string> all = {"data/level1.dat", "data/level2.dat", "data/level9.dat"};
+    EXPECT_EQ(CompareLevels(now, now, all), "");
+    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 10, 2}}, now, all).find("data/level1.dat is not the file"),
               std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 11, 1}}, now).find("changed"), std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now).find("missing now"), std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now).find("not a level file"), std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 11, 1}}, now, all).find("changed"), std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now, all).find("missing now"), std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now, all).find("not a level file"), std::string::npos);
+    // A level the run never used may have changed.
+    EXPECT_EQ(CompareLevels({{"data/level1.dat", true, 10, 2}}, now, {"data/level2.dat"}), "");
+}
+
+TEST(DemoCompare, TheLevelsARunUsedComeFromItsTrace) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(UsedLevels("frame=0 state=GSMenu\n"), V{});
+    EXPECT_EQ(UsedLevels("frame=3 level=3\nframe=900 level=4\n"), (V{"data/level3.dat", "data/level4.dat"}));
+    EXPECT_EQ(UsedLevels("frame=3 state=GSEdit\n").size(), 4u);
 }
 
 } // namespace

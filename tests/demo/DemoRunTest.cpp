@@ -47,8 +47,11 @@ TEST_F(DemoRun, AHeadlessRecordingPlaysBackWithTheSameTrace) {
     Record(kPlayScript);
     const std::string recorded = ReadFile(work / "rec.txt");
     EXPECT_NE(recorded.find("event=SCORE"), std::string::npos) << recorded;
-    EXPECT_EQ(Play(), 0) << Errors();
+    // A script beside the demo may look at it.
+    WriteFile(work / "look.txt", "wait 300\nshot look.png\n");
+    EXPECT_EQ(Play("--fast --script look.txt"), 0) << Errors();
     EXPECT_EQ(ReadFile(work / "play.txt"), recorded);
+    EXPECT_EQ(PngSize(work / "look.png"), std::make_pair(160, 100));
     // Windowless real speed: the same passes, paced by the clock.
     fs::remove(work / "play.txt");
     fs::remove(work / "rec.txt");
@@ -59,7 +62,11 @@ TEST_F(DemoRun, AHeadlessRecordingPlaysBackWithTheSameTrace) {
 }
 
 TEST_F(DemoRun, ADemoOfOtherLevelFilesIsRefused) {
-    Record("wait 20\ntap P\nwait 30\n");
+    Record("wait 20\ntap P\nwait 30\n", "--level 2");
+    // Level 1 was never played: a change there does not matter.
+    WriteFile(program / "data" / "level1.dat", ReadFile(program / "data" / "level1.dat") + "x");
+    EXPECT_EQ(Play(), 0) << Errors();
+    fs::remove(work / "play.txt");
     std::string level = ReadFile(program / "data" / "level2.dat");
     level[level.size() / 2] ^= 1;
     WriteFile(program / "data" / "level2.dat", level);
@@ -93,6 +100,10 @@ TEST_F(DemoRun, ADamagedDemoIsRefused) {
     EXPECT_NE(Errors().find("cannot open the demo"), std::string::npos) << Errors();
     EXPECT_EQ(Run("--headless --play d.demo --seed 4"), 2);
     EXPECT_NE(Errors().find("--play cannot be combined with --seed"), std::string::npos) << Errors();
+    WriteFile(work / "look.txt", "wait 10\ntap P\n");
+    EXPECT_EQ(Run("--headless --play d.demo --script look.txt"), 2);
+    EXPECT_NE(Errors().find("look.txt:2: beside --play a script may only wait and take shots"), std::string::npos)
+        << Errors();
 }
 
 // The demos made by tools/levelbot finish their level without cheats.
