@@ -1,5 +1,6 @@
 #include "tools/levelbot/Search.h"
 
+#include "game/EShot.h"
 #include "game/GSGame.h"
 #include "game/GameData.h"
 #include "game/GameEvent.h"
@@ -40,6 +41,7 @@ struct Message {
     int64_t survived = 0; // Probe: passes played before the death (or all of them)
     int64_t reach = 0;    // Failed: the pass the run got to
     double scoreGain = 0; // Probe
+    double bossDamage = 0; // Probe: hit points the bosses lost, reflected bolts counted as hits
     double x = 0, y = 0;  // Probe: where the ship ended, relative to the view
 };
 
@@ -75,6 +77,7 @@ struct Run {
     long probeEnd = 0;
     long probeStart = 0;
     uint32_t probeScore = 0;
+    double probeBoss = 0;
     bool probeHold = false; // the move is held through the whole look-ahead
 };
 
@@ -186,6 +189,23 @@ float ScrollX(const CGSGame& game) {
     return game.level.scrollX;
 }
 
+// The eye's bolts can only be beaten back at it (shot while they come).
+bool IsBolt(const CUnit* u) {
+    return u->type == CUnit::TYPE_ESHOT && u->sprite >= 71 && u->sprite <= 73;
+}
+
+// How much fight the bosses have left: their hit points, less one for each bolt on its way back.
+double BossStrength(const CGSGame& game) {
+    double strength = 0;
+    for (const CUnit* u : game.level.units) {
+        if (u == nullptr || u->remove) continue;
+        if (u->flags & CUnit::Boss) strength += u->hp;
+        if (IsBolt(u))
+            if (const auto* bolt = dynamic_cast<const CEShot*>(u); bolt != nullptr && bolt->dirX > 0) strength -= 1;
+    }
+    return strength;
+}
+
 // This run cannot go on without a death: tell the snapshot and end.
 [[noreturn]] void FailHere(int hops) {
     Message m;
@@ -210,9 +230,9 @@ Message Probe(int move, bool hold, const CGSGame& game) {
         g_run.probeChunkEnd = g_run.pass + g_run.settings.chunkPasses;
         g_run.probeEnd = g_run.pass + g_run.settings.lookaheadPasses;
         g_run.probeScore = g_run.score;
+        g_run.probeBoss = BossStrength(game);
         g_run.probeHold = hold;
         g_run.died = false;
-        (void)game;
         Message none;
         none.type = 0;
         return none; // type 0: this is the copy
@@ -230,6 +250,7 @@ void ProbePass(CVantor& app) {
         m.levelDone = g_run.levelDone ? 1 : 0;
         m.survived = g_run.pass - g_run.probeStart;
         m.scoreGain = static_cast<double>(g_run.score - g_run.probeScore);
+        if (game != nullptr) m.bossDamage = g_run.probeBoss - BossStrength(*game);
         if (game != nullptr && game->level.player != nullptr) {
             m.x = game->level.player->x - ScrollX(*game);
             m.y = game->level.player->y;
@@ -271,6 +292,17 @@ Goal FindGoal(const CGSGame& game) {
             continue;
         }
         if (bestExtra < 1e9) continue;
+        if (IsBolt(u)) {
+            const auto* bolt = dynamic_cast<const CEShot*>(u);
+            if (bolt != nullptr && bolt->dirX < 0 && ux > shipX + 10) {
+                // In line with it, so the shots beat it back.
+                goal.y = std::clamp(uy - 6, 6.0, 84.0);
+                goal.weightY = 1.5;
+                bestEnemy = -1;
+            }
+            continue;
+        }
+        if (bestEnemy < 0) continue;
         const bool enemy = u->type >= CUnit::TYPE_ENEMY && u->type != CUnit::TYPE_EXPLOSION &&
                            u->type != CUnit::TYPE_SAVESPOT && u->type != CUnit::TYPE_EWORM;
         if (!enemy || u->invulnerable || u->noCollide || ux < shipX + 16) continue;
@@ -289,7 +321,7 @@ double Value(const Message& m, int move, const Goal& goal) {
     if (m.levelDone) return 1e9;
     if (m.died) return static_cast<double>(m.survived);
     std::uniform_real_distribution<double> noise(0.0, 1.0);
-    double v = 1e6 + m.scoreGain * 20.0;
+    double v = 1e6 + m.scoreGain * 20.0 + m.bossDamage * 200.0;
     v -= std::fabs(m.y - goal.y) * goal.weightY;
     v -= std::fabs(m.x - goal.x) * goal.weightX;
     if (kMoves[move] == g_run.move) v += 1.0;
