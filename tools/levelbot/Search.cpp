@@ -169,8 +169,10 @@ bool OverBudget() {
     return seconds > g_run.settings.budgetSeconds;
 }
 
+// Keys change only when they should: setting a held key again would send a repeat message.
 void PressKey(int code, bool down) {
-    platform::headless::SetKey(static_cast<uint32_t>(code), down);
+    if (platform::headless::IsKeyDown(static_cast<uint32_t>(code)) != down)
+        platform::headless::SetKey(static_cast<uint32_t>(code), down);
 }
 
 void Tap(int code) {
