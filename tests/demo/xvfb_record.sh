@@ -46,13 +46,13 @@ xdotool keyup Up keydown Down
 sleep 1.5
 xdotool keyup Down keyup Control_R
 sleep 0.5
-xdotool key Escape
-sleep 1
-xdotool key Escape
+# Escape leaves the game for the menu, Escape in the menu quits: pressed once a second until the
+# game has ended (a loaded machine may take a while to show the menu).
 i=0
 while kill -0 "$game" 2>/dev/null; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "the game did not end after Escape in the menu"; exit 1; }
-    sleep 0.1
+    i=$((i + 1)); [ $i -gt 30 ] && { echo "the game did not end after Escape in the menu"; exit 1; }
+    xdotool key Escape
+    sleep 1
 done
 wait "$game"
 status=$?
