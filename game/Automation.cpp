@@ -363,7 +363,8 @@ void ScriptRunner::OnPass(CVantor& app) {
             platform::WindowHandle handle = app.GetWindowHandle();
             if (handle != nullptr && platform::GetWindow().IsWindow(handle))
                 for (char ch : c.text)
-                    platform::journal::PostInputMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch), 1);
+                    platform::journal::PostInputMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch),
+                                                        1);
             break;
         }
         case ScriptCommand::Shot:

@@ -122,7 +122,8 @@ class Reader {
     // A count of items that take at least `minBytes` each: refused when the block cannot hold them.
     uint32_t Count(const char* name, size_t minBytes, uint32_t limit) {
         const uint32_t n = U32(name);
-        if (ok && (n > limit || uint64_t(n) * minBytes > Left())) Fail(std::string("a count too large in ") + name);
+        if (ok && (n > limit || uint64_t(n) * minBytes > Left()))
+            Fail(std::string("a count too large in ") + name);
         return ok ? n : 0;
     }
     Reader Sub(size_t length) {
@@ -233,7 +234,8 @@ bool DecodePasses(Reader& r, platform::journal::Journal& journal) {
                     std::vector<uint8_t>& last = states[e.target];
                     last.resize(size, 0);
                     const uint64_t changes = r.Var("PASS");
-                    if (changes > size || changes > r.Left() / 2) return r.Fail("a change count too large in PASS");
+                    if (changes > size || changes > r.Left() / 2)
+                        return r.Fail("a change count too large in PASS");
                     size_t offset = 0;
                     for (uint64_t c = 0; c < changes && r.ok; ++c) {
                         const uint64_t step = r.Var("PASS");

@@ -24,8 +24,8 @@
 //     END   u32 CRC-32 of every byte before this chunk
 // A string is a u32 length and its bytes. Varints are unsigned LEB128 (at most 10 bytes);
 // zigzag maps signed values to unsigned ones as (v << 1) ^ (v >> 63).
-// Reading is bounded: a file over 64 MiB, more than 2 000 000 passes, a count beyond the bytes left, a string over 4 KiB or a
-// device state over 64 KiB is refused as damaged before anything is allocated for it.
+// Reading is bounded: a file over 64 MiB, more than 2 000 000 passes, a count beyond the bytes left, a string
+// over 4 KiB or a device state over 64 KiB is refused as damaged before anything is allocated for it.
 
 #include "platform/InputJournal.h"
 

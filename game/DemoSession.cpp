@@ -88,8 +88,8 @@ std::string CompareTraces(const std::string& recorded, const std::string& played
         const std::string ra = i < a.size() ? a[i] : "(the recorded trace ends here)";
         const std::string pb = i < b.size() ? b[i] : "(the played trace ends here)";
         if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
-        return "the trace differs from the recording at line " + std::to_string(i + 1) + ":\n  recorded: " + ra +
-               "\n  played:   " + pb;
+        return "the trace differs from the recording at line " + std::to_string(i + 1) +
+               ":\n  recorded: " + ra + "\n  played:   " + pb;
     }
     return {};
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     }
     // Beside a played demo a script may only look: wait and take shots.
     for (const Vantor::ScriptCommand& c : commands)
-        if (!options.play.empty() && c.kind != Vantor::ScriptCommand::Wait && c.kind != Vantor::ScriptCommand::Shot) {
+        if (!options.play.empty() && c.kind != Vantor::ScriptCommand::Wait &&
+            c.kind != Vantor::ScriptCommand::Shot) {
             std::fprintf(stderr, "vantor: %s:%d: beside --play a script may only wait and take shots\n",
                          options.script.c_str(), c.line);
             return Vantor::kExitBadUsage;
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         if (!options.play.empty()) {
             std::string report;
             demoResult = demo.FinishPlayback(report);
-            if (demoResult != 0) std::fprintf(stderr, "vantor: %s: %s\n", options.play.c_str(), report.c_str());
+            if (demoResult != 0)
+                std::fprintf(stderr, "vantor: %s: %s\n", options.play.c_str(), report.c_str());
         }
         game->SetStartBindings(nullptr);
     }

@@ -168,7 +168,9 @@ bool CVantor::Shutdown() {
 
 void CVantor::OnExit() {
     StoreBindings();
-    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText("settings.ini")) Warning("CVantor::OnExit settings.ini not written");
+    // A played demo brings its own bindings: the file keeps the player's.
+    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText("settings.ini"))
+        Warning("CVantor::OnExit settings.ini not written");
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)

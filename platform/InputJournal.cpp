@@ -71,8 +71,8 @@ const Event* Recorded(uint8_t kind, uint32_t target, uint32_t call) {
     return nullptr;
 }
 
-void NoteAnswer(uint8_t kind, uint32_t target, uint32_t call, uint32_t message, uint64_t wParam, int64_t lParam,
-                std::vector<uint8_t> data = {}) {
+void NoteAnswer(uint8_t kind, uint32_t target, uint32_t call, uint32_t message, uint64_t wParam,
+                int64_t lParam, std::vector<uint8_t> data = {}) {
     Event e;
     e.kind = kind;
     e.target = target;
@@ -114,7 +114,8 @@ class JournalDevice : public InputDevice {
     JournalDevice(uint32_t index, const Device& info, std::unique_ptr<InputDevice> real)
         : index_(index), info_(info), real_(std::move(real)) {
         for (const DeviceObject& o : info_.objects)
-            objects_.push_back({o.name, o.type, o.dataOffset, static_cast<AxisKind>(o.axis), o.forceFeedbackActuator});
+            objects_.push_back(
+                {o.name, o.type, o.dataOffset, static_cast<AxisKind>(o.axis), o.forceFeedbackActuator});
     }
 
     const std::vector<InputObject>& Objects() const override { return objects_; }
@@ -171,8 +172,8 @@ class JournalDevice : public InputDevice {
             int32_t hr = real_->Poll();
             if (hr == DIERR_NOTACQUIRED && real_->Acquire() == DI_OK) hr = real_->Poll();
             std::vector<uint8_t> fresh(dataSize_, 0);
-            if ((hr == DI_OK || hr == DI_NOEFFECT) && real_->GetDeviceState(fresh.data(), dataSize_) == DI_OK &&
-                fresh != current) {
+            if ((hr == DI_OK || hr == DI_NOEFFECT) &&
+                real_->GetDeviceState(fresh.data(), dataSize_) == DI_OK && fresh != current) {
                 current = fresh;
                 NoteAnswer(Event::DeviceState, index_, call, 0, 0, 0, current);
             }
@@ -199,8 +200,8 @@ class JournalDevice : public InputDevice {
         if (real_) real_->SetAutoCenter(on);
         return info_.forceFeedback ? DI_OK : DIERR_UNSUPPORTED;
     }
-    int32_t CreateConstantForce(const std::vector<uint32_t>& axes, const int32_t* direction, int32_t magnitude,
-                                std::unique_ptr<ForceEffect>& effect) override {
+    int32_t CreateConstantForce(const std::vector<uint32_t>& axes, const int32_t* direction,
+                                int32_t magnitude, std::unique_ptr<ForceEffect>& effect) override {
         if (!info_.forceFeedback) return DIERR_UNSUPPORTED;
         std::unique_ptr<ForceEffect> real;
         if (real_ && real_->CreateConstantForce(axes, direction, magnitude, real) != DI_OK) real.reset();
@@ -263,7 +264,8 @@ class JournalDevices : public InputDevices {
                 const std::vector<InputObject>& objects = real->Objects();
                 for (size_t i = 0; i < objects.size(); ++i) {
                     const InputObject& o = objects[i];
-                    DeviceObject d{o.name, o.type, o.dataOffset, static_cast<uint8_t>(o.axis), o.forceFeedbackActuator};
+                    DeviceObject d{o.name, o.type, o.dataOffset, static_cast<uint8_t>(o.axis),
+                                   o.forceFeedbackActuator};
                     if (o.type & (DIDFT_ABSAXIS | DIDFT_RELAXIS)) real->GetRange(i, d.rangeMin, d.rangeMax);
                     info.objects.push_back(d);
                 }
@@ -410,7 +412,8 @@ void BeginPass() {
         if (s.stepNs != 0) {
             frame = s.stepNs;
         } else {
-            const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - s.start).count();
+            const auto now =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - s.start).count();
             const uint64_t elapsed = now > 0 ? static_cast<uint64_t>(now) : 0;
             frame = elapsed > s.totalNs ? elapsed - s.totalNs : 0;
         }

@@ -77,7 +77,7 @@ struct System {
     int32_t keyboardDelay = 1;
     int32_t keyboardSpeed = 31;
     bool mouseButtonsSwapped = false;
-    bool devicesOpened = false; // the input system could be opened
+    bool devicesOpened = false;                                      // the input system could be opened
     std::vector<uint8_t> virtualKeys = std::vector<uint8_t>(256, 0); // scan code -> virtual key
     std::vector<Device> devices;
     bool operator==(const System&) const = default;

@@ -359,8 +359,8 @@ void WindowBase::Deactivate(WindowObject* window) {
 }
 
 void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
-    if (nativeRunning_ && !NoteNative(journal::Event::Resize, &window, kind, static_cast<uint64_t>(window.width),
-                                      window.height))
+    if (nativeRunning_ &&
+        !NoteNative(journal::Event::Resize, &window, kind, static_cast<uint64_t>(window.width), window.height))
         return;
     if (kind == SIZE_RESTORED && window.reportedWidth == window.width &&
         window.reportedHeight == window.height)
@@ -401,7 +401,8 @@ bool WindowBase::Pump(bool wait) {
     return result;
 }
 
-bool WindowBase::NoteNative(uint8_t kind, WindowObject* window, uint32_t message, uint64_t wParam, int64_t lParam) {
+bool WindowBase::NoteNative(uint8_t kind, WindowObject* window, uint32_t message, uint64_t wParam,
+                            int64_t lParam) {
     if (discardNative_) {
         // Playback: only the user's close of the real window goes through (it ends the playback).
         if (kind != journal::Event::Queue || message != WM_CLOSE) return false;
@@ -424,7 +425,8 @@ void WindowBase::Replay(uint8_t kind, uint32_t index, uint32_t message, uint64_t
     WindowObject* w = index < windows_.size() ? Live(windows_[index].get()) : nullptr;
     switch (kind) {
     case journal::Event::Queue:
-        if (w != nullptr || index == UINT32_MAX) Queue(Message{w, message, static_cast<WParam>(wParam), static_cast<LParam>(lParam)});
+        if (w != nullptr || index == UINT32_MAX)
+            Queue(Message{w, message, static_cast<WParam>(wParam), static_cast<LParam>(lParam)});
         break;
     case journal::Event::Activate:
         Activate(w);

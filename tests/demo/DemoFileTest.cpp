@@ -53,11 +53,13 @@ Demo Sample() {
                                   Make(Event::DeviceState, 1, 1, 0, 0, 0, std::vector<uint8_t>(300, 7))};
     d.journal.passes[2].frameNs = 10000000;
     d.journal.passes[3].frameNs = 16700001;
-    d.journal.passes[3].events = {Make(Event::Activate, 0, 1), Make(Event::Deactivate, 0, 3),
+    d.journal.passes[3].events = {Make(Event::Activate, 0, 1),
+                                  Make(Event::Deactivate, 0, 3),
                                   Make(Event::Resize, 0, 2, 0, 960, 600),
                                   Make(Event::DeviceState, 0, 2, 0, 0, 0, {0, 0, 0, 0}),
                                   Make(Event::Cursor, 0, 1, 1, static_cast<uint32_t>(-3), 250),
-                                  Make(Event::ActiveWindow, 0, 1, 1), Make(Event::MouseButtons, 0, 4, 5)};
+                                  Make(Event::ActiveWindow, 0, 1, 1),
+                                  Make(Event::MouseButtons, 0, 4, 5)};
     d.journal.passes[4].frameNs = 0;
     d.trace = "frame=0 state=GSMenu\nframe=3 state=GSGame\n";
     return d;
@@ -184,11 +186,14 @@ TEST(DemoCompare, LevelFilesMustBeTheRecordedOnes) {
     const std::vector<DemoLevel> now = {{"data/level1.dat", true, 10, 1}, {"data/level2.dat", false, 0, 0}};
     const std::vector<std::string> all = {"data/level1.dat", "data/level2.dat", "data/level9.dat"};
     EXPECT_EQ(CompareLevels(now, now, all), "");
-    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 10, 2}}, now, all).find("data/level1.dat is not the file"),
-              std::string::npos);
+    EXPECT_NE(
+        CompareLevels({{"data/level1.dat", true, 10, 2}}, now, all).find("data/level1.dat is not the file"),
+        std::string::npos);
     EXPECT_NE(CompareLevels({{"data/level1.dat", true, 11, 1}}, now, all).find("changed"), std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now, all).find("missing now"), std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now, all).find("not a level file"), std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now, all).find("missing now"),
+              std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now, all).find("not a level file"),
+              std::string::npos);
     // A level the run never used may have changed.
     EXPECT_EQ(CompareLevels({{"data/level1.dat", true, 10, 2}}, now, {"data/level2.dat"}), "");
 }

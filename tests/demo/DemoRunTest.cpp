@@ -34,7 +34,9 @@ class DemoRun : public ProgramFixture {
         WriteFile(work / "s.txt", script);
         ASSERT_EQ(Run("--headless --script s.txt --trace rec.txt --record d.demo " + extra), 0) << Errors();
     }
-    int Play(const std::string& extra = "--fast") { return Run("--headless --play d.demo --trace play.txt " + extra); }
+    int Play(const std::string& extra = "--fast") {
+        return Run("--headless --play d.demo --trace play.txt " + extra);
+    }
 };
 
 // Level 1 with keys held, a pause, the console typed into, the mouse moved and clicked.
@@ -71,7 +73,8 @@ TEST_F(DemoRun, ADemoOfOtherLevelFilesIsRefused) {
     level[level.size() / 2] ^= 1;
     WriteFile(program / "data" / "level2.dat", level);
     EXPECT_EQ(Play(), 2);
-    EXPECT_NE(Errors().find("recorded with other level files: data/level2.dat"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("recorded with other level files: data/level2.dat"), std::string::npos)
+        << Errors();
     EXPECT_FALSE(fs::exists(work / "play.txt") && !ReadFile(work / "play.txt").empty());
 }
 
@@ -102,7 +105,8 @@ TEST_F(DemoRun, ADamagedDemoIsRefused) {
     EXPECT_NE(Errors().find("--play cannot be combined with --seed"), std::string::npos) << Errors();
     WriteFile(work / "look.txt", "wait 10\ntap P\n");
     EXPECT_EQ(Run("--headless --play d.demo --script look.txt"), 2);
-    EXPECT_NE(Errors().find("look.txt:2: beside --play a script may only wait and take shots"), std::string::npos)
+    EXPECT_NE(Errors().find("look.txt:2: beside --play a script may only wait and take shots"),
+              std::string::npos)
         << Errors();
 }
 
@@ -111,12 +115,14 @@ class ShippedDemo : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShippedDemo, PlaysToItsLevelsEnd) {
     const int n = GetParam();
-    const fs::path demo = fs::path(VANTOR_PROGRAM_DIR) / "data" / "demos" / ("level" + std::to_string(n) + ".demo");
+    const fs::path demo =
+        fs::path(VANTOR_PROGRAM_DIR) / "data" / "demos" / ("level" + std::to_string(n) + ".demo");
     ASSERT_TRUE(fs::exists(demo)) << demo;
     const fs::path dir = TestFolder("vantor_shipped_demo_");
     const std::string trace = (dir / "t.txt").string();
-    const int status = ExitStatus("cd " + Quote(dir.string()) + " && " + Quote(VANTOR_BINARY) + " --headless --play " +
-                                  Quote(demo.string()) + " --fast --trace t.txt > out.txt 2> err.txt");
+    const int status =
+        ExitStatus("cd " + Quote(dir.string()) + " && " + Quote(VANTOR_BINARY) + " --headless --play " +
+                   Quote(demo.string()) + " --fast --trace t.txt > out.txt 2> err.txt");
     EXPECT_EQ(status, 0) << ReadFile(dir / "err.txt");
     const std::vector<TraceLine> lines = ReadTrace(trace);
     std::string lastEvent;

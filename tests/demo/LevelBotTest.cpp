@@ -50,9 +50,9 @@ TEST_F(LevelBotRun, FindsARunThatFinishesASmallLevelAndWritesItAsADemo) {
     ASSERT_TRUE(level.SaveLevelFile((program / "data" / "level2.dat").string()));
 
     const std::string bot = std::string(VANTOR_LEVELBOT);
-    const int status = ExitStatus("cd " + Quote(work.string()) + " && " + Quote(bot) + " --budget 120 " +
-                                  Quote((program / "data" / "level2.dat").string()) +
-                                  " -o small.demo > out.txt 2> err.txt");
+    const int status =
+        ExitStatus("cd " + Quote(work.string()) + " && " + Quote(bot) + " --budget 120 " +
+                   Quote((program / "data" / "level2.dat").string()) + " -o small.demo > out.txt 2> err.txt");
     ASSERT_EQ(status, 0) << ReadFile(work / "err.txt");
     const std::string out = ReadFile(work / "out.txt");
     EXPECT_NE(out.find("level 2 finished: 0 deaths, play time "), std::string::npos) << out;

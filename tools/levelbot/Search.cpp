@@ -35,14 +35,14 @@ constexpr int kMoves[9] = {0, 1, 2, 4, 8, 1 | 4, 1 | 8, 2 | 4, 2 | 8};
 struct Message {
     enum Type : int32_t { Probe = 1, Finished = 2, Failed = 3 };
     int32_t type = Failed;
-    int32_t hops = 0;     // Failed: snapshots the failure has already passed up through
-    int32_t died = 0;     // Probe: the ship died
+    int32_t hops = 0; // Failed: snapshots the failure has already passed up through
+    int32_t died = 0; // Probe: the ship died
     int32_t levelDone = 0;
-    int64_t survived = 0; // Probe: passes played before the death (or all of them)
-    int64_t reach = 0;    // Failed: the pass the run got to
-    double scoreGain = 0; // Probe
+    int64_t survived = 0;  // Probe: passes played before the death (or all of them)
+    int64_t reach = 0;     // Failed: the pass the run got to
+    double scoreGain = 0;  // Probe
     double bossDamage = 0; // Probe: hit points the bosses lost, reflected bolts counted as hits
-    double x = 0, y = 0;  // Probe: where the ship ended, relative to the view
+    double x = 0, y = 0;   // Probe: where the ship ended, relative to the view
 };
 
 // The state of this process's run (copied by every fork).
@@ -203,7 +203,8 @@ double BossStrength(const CGSGame& game) {
         if (u == nullptr || u->remove) continue;
         if (u->flags & CUnit::Boss) strength += u->hp;
         if (IsBolt(u))
-            if (const auto* bolt = dynamic_cast<const CEShot*>(u); bolt != nullptr && bolt->dirX > 0) strength -= 1;
+            if (const auto* bolt = dynamic_cast<const CEShot*>(u); bolt != nullptr && bolt->dirX > 0)
+                strength -= 1;
     }
     return strength;
 }
@@ -472,7 +473,8 @@ void Driver::OnPass(CVantor& app) {
     if (g_run.died) {
         g_run.died = false;
         if (!g_run.allowDeath) FailHere(0);
-        g_run.deathsAt += (g_run.deathsAt.empty() ? "x=" : " x=") + std::to_string(static_cast<int>(ScrollX(*game)));
+        g_run.deathsAt +=
+            (g_run.deathsAt.empty() ? "x=" : " x=") + std::to_string(static_cast<int>(ScrollX(*game)));
         std::fprintf(stderr, "levelbot: the ship died at pass %ld (view at x=%d)\n", g_run.pass,
                      static_cast<int>(ScrollX(*game)));
     }

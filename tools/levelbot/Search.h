@@ -20,13 +20,13 @@
 namespace LevelBot {
 
 struct Settings {
-    int level = 1;                // the level played (the game starts there, fresh)
-    int chunkPasses = 20;         // passes between decisions
-    int lookaheadPasses = 80;     // passes a tried move is played (its chunk, then holding still)
-    int segmentPasses = 300;      // passes between snapshots
-    int triesPerSegment = 3;      // attempts of a segment before stepping back
-    int maxStepsBack = 2;         // segments to step back before a death is accepted
-    double budgetSeconds = 1100;  // after this, deaths are accepted at once
+    int level = 1;               // the level played (the game starts there, fresh)
+    int chunkPasses = 20;        // passes between decisions
+    int lookaheadPasses = 80;    // passes a tried move is played (its chunk, then holding still)
+    int segmentPasses = 300;     // passes between snapshots
+    int triesPerSegment = 3;     // attempts of a segment before stepping back
+    int maxStepsBack = 2;        // segments to step back before a death is accepted
+    double budgetSeconds = 1100; // after this, deaths are accepted at once
     bool verbose = false;
 };
 
@@ -34,9 +34,9 @@ struct Settings {
 struct Outcome {
     bool finished = false;
     int deaths = 0;
-    long passes = 0;              // loop passes of the whole run (0.01 s each)
-    long gamePasses = 0;          // passes from the start of play to the level's end
-    std::string deathsAt;         // "x=123 x=456 ..." scroll positions of the deaths
+    long passes = 0;      // loop passes of the whole run (0.01 s each)
+    long gamePasses = 0;  // passes from the start of play to the level's end
+    std::string deathsAt; // "x=123 x=456 ..." scroll positions of the deaths
 };
 
 // Whether this process is a forked trial of a move (whose frames need not be drawn).

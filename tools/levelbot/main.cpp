@@ -47,8 +47,10 @@ SearchVantor theVantor;
 namespace {
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "levelbot: %s\nusage: levelbot [-o DEMO] [--budget SECONDS] [--seed N] [--verbose] data/levelN.dat\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "levelbot: %s\nusage: levelbot [-o DEMO] [--budget SECONDS] [--seed N] [--verbose] data/levelN.dat\n",
+        why);
     return 2;
 }
 
@@ -90,11 +92,13 @@ int main(int argc, char** argv) {
     const fs::path level = fs::absolute(levelFile, ec);
     std::smatch match;
     const std::string name = level.filename().string();
-    if (!std::regex_match(name, match, std::regex("level([1-4])\\.dat"))) return Usage("the level file must be named level1.dat ... level4.dat");
+    if (!std::regex_match(name, match, std::regex("level([1-4])\\.dat")))
+        return Usage("the level file must be named level1.dat ... level4.dat");
     if (!fs::is_regular_file(level)) return Usage(("cannot find " + levelFile).c_str());
     settings.level = std::stoi(match[1]);
     const fs::path programFolder = level.parent_path().parent_path();
-    if (level.parent_path().filename() != "data") return Usage("the level file must lie in a program folder's data folder");
+    if (level.parent_path().filename() != "data")
+        return Usage("the level file must lie in a program folder's data folder");
     if (out.empty()) out = "level" + std::to_string(settings.level) + ".demo";
     out = fs::absolute(out, ec).string();
 
@@ -136,9 +140,9 @@ int main(int argc, char** argv) {
     }
     const double searched = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const long seconds = o.gamePasses / 100;
-    std::printf("level %d finished: %d death%s%s%s, play time %ld:%02ld (%ld passes), demo %s\n", settings.level,
-                o.deaths, o.deaths == 1 ? "" : "s", o.deathsAt.empty() ? "" : " at ", o.deathsAt.c_str(),
-                seconds / 60, seconds % 60, o.passes, out.c_str());
+    std::printf("level %d finished: %d death%s%s%s, play time %ld:%02ld (%ld passes), demo %s\n",
+                settings.level, o.deaths, o.deaths == 1 ? "" : "s", o.deathsAt.empty() ? "" : " at ",
+                o.deathsAt.c_str(), seconds / 60, seconds % 60, o.passes, out.c_str());
     std::printf("(this search process ran %.0f s)\n", searched);
     std::fflush(stdout);
     driver.ReportFinished();
