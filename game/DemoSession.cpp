@@ -95,7 +95,13 @@ std::string CompareTraces(const std::string& recorded, const std::string& played
 }
 
 bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) {
-    (void)error;
+    // A demo that could not be written would only be found out after the play: try now.
+    Nuvo::IO::AtomicFileStream probe;
+    if (!probe.OpenReplace(options.record)) {
+        error = options.record + ": cannot create the demo";
+        return false;
+    }
+    probe.Abort();
     demo = Demo();
     demo.seed = options.seed;
     demo.level = static_cast<uint32_t>(options.level);

@@ -99,6 +99,8 @@ TEST_F(DemoRun, ADamagedDemoIsRefused) {
     EXPECT_NE(Errors().find("d.demo: the demo is damaged"), std::string::npos) << Errors();
     WriteFile(work / "d.demo", "VNTRDEMO");
     EXPECT_EQ(Play(), 2);
+    EXPECT_EQ(Run("--headless --record no/such/folder/d.demo"), 2);
+    EXPECT_NE(Errors().find("no/such/folder/d.demo: cannot create the demo"), std::string::npos) << Errors();
     EXPECT_EQ(Run("--headless --play missing.demo"), 2);
     EXPECT_NE(Errors().find("cannot open the demo"), std::string::npos) << Errors();
     EXPECT_EQ(Run("--headless --play d.demo --seed 4"), 2);

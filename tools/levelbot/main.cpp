@@ -115,7 +115,11 @@ int main(int argc, char** argv) {
     CGSGame::startLevel = settings.level;
     Vantor::DemoSession demo;
     std::string error;
-    demo.BeginRecording(options, error);
+    options.record = out;
+    if (!demo.BeginRecording(options, error)) {
+        std::fprintf(stderr, "levelbot: %s\n", error.c_str());
+        return 2;
+    }
     platform::SetVirtualStep(options.dt);
     Nuvo::Gamebase::Keystone::SetProcessCommandLine("vantor");
 
