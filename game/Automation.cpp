@@ -8,6 +8,7 @@
 #include "platform/Gamepad.h"
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
+#include "platform/InputJournal.h"
 #include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessInput.h"
@@ -71,8 +72,8 @@ uint32_t PollsNow(CVantor& app) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]"
-           " [--draw-all] [--fps N]";
+    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]\n"
+           "              [--draw-all] [--fps N] [--level N] [--record DEMO] [--play DEMO [--fast]]";
 }
 
 std::string RunHelp() {
@@ -87,6 +88,10 @@ std::string RunHelp() {
            "  --trace FILE     append a line per happening to FILE\n"
            "  --fps N          cap the frame rate at N frames a second (20 to 1000; 0: no cap)\n"
            "  --draw-all       headless: draw every frame, not only those a shot looks at\n"
+           "  --level N        a new game starts at level N (1 to 4)\n"
+           "  --record DEMO    record the run (options, levels, every pass's time and input) into DEMO\n"
+           "  --play DEMO      play DEMO back and compare its trace (exit 3 when it differs)\n"
+           "  --fast           with --play: as fast as possible\n"
            "  --help           show this and end\n"
            "  --version        show the version and end\n"
            "\n"
@@ -135,6 +140,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
                 return false;
             }
             options.seed = static_cast<unsigned>(seed);
+            options.seedGiven = true;
         } else if (arg == "--script") {
             if (!value(i, arg, v)) return false;
             options.script = v;
@@ -152,12 +158,46 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.fps = static_cast<int>(fps);
         } else if (arg == "--draw-all") {
             options.drawAll = true;
+        } else if (arg == "--record") {
+            if (!value(i, arg, v)) return false;
+            options.record = v;
+        } else if (arg == "--play") {
+            if (!value(i, arg, v)) return false;
+            options.play = v;
+        } else if (arg == "--level") {
+            if (!value(i, arg, v)) return false;
+            long level = 0;
+            if (!ParseInt(v, level) || level < 1 || level > 4) {
+                error = "--level needs a level number from 1 to 4, not \"" + v + "\"";
+                return false;
+            }
+            options.level = static_cast<int>(level);
+            options.levelGiven = true;
+        } else if (arg == "--fast") {
+            options.fast = true;
         } else if (arg.rfind("--", 0) == 0) {
             error = "unknown option " + arg;
             return false;
         } else {
             // The framework's own switches (-f, -w, /f, /w) and anything it may look at.
             options.frameworkArgs.push_back(arg);
+        }
+    }
+    if (options.fast && options.play.empty()) {
+        error = "--fast only goes with --play";
+        return false;
+    }
+    if (!options.play.empty()) {
+        // A demo brings its own input, clock, seed and switches.
+        const char* clash = !options.record.empty() ? "--record"
+                            : options.dtGiven         ? "--dt"
+                            : options.seedGiven       ? "--seed"
+                            : options.levelGiven      ? "--level"
+                            : options.frameworkArgs.size() > 1 ? "a framework switch"
+                                                               : nullptr;
+        if (clash != nullptr) {
+            error = std::string("--play cannot be combined with ") + clash + " (the demo fixes it)";
+            return false;
         }
     }
     if (options.headless && !options.dtGiven) options.dt = 0.01;
@@ -360,7 +400,7 @@ void ScriptRunner::PostClose(CVantor& app) {
     passesSinceClose = 0;
     platform::WindowHandle handle = app.GetWindowHandle();
     if (handle != nullptr && platform::GetWindow().IsWindow(handle))
-        platform::GetWindow().PostMessage(handle, platform::WM_CLOSE, 0, 0);
+        platform::journal::PostInputMessage(handle, platform::WM_CLOSE, 0, 0);
     else
         app.Quit();
 }
@@ -452,7 +492,8 @@ void ScriptRunner::OnPass(CVantor& app) {
             platform::WindowHandle handle = app.GetWindowHandle();
             if (handle != nullptr && platform::GetWindow().IsWindow(handle))
                 for (char ch : c.text)
-                    platform::GetWindow().PostMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch), 1);
+                    platform::journal::PostInputMessage(handle, platform::WM_CHAR, static_cast<uint8_t>(ch),
+                                                        1);
             break;
         }
         case ScriptCommand::Shot:

@@ -28,7 +28,7 @@ class CVantor;
 
 namespace Vantor {
 
-// Exit status of a run whose options or script are unusable.
+// Exit status of a run whose options or script are unusable (or whose demo cannot be played).
 constexpr int kExitBadUsage = 2;
 // The smallest --dt: one millisecond, the resolution of the clock the tick runs on.
 constexpr double kMinimumDt = 0.001;
@@ -37,6 +37,8 @@ constexpr double kMinimumDt = 0.001;
 // the fastest shot (130 pixels a second) jump over a one-cell (7 pixel) wall.
 constexpr int kMinFrameCap = 20;
 constexpr int kMaxFrameCap = 1000;
+// Exit status of a played demo whose trace differs from the recorded one.
+constexpr int kExitDemoDiffers = 3;
 
 struct RunOptions {
     bool headless = false;
@@ -51,6 +53,12 @@ struct RunOptions {
     bool drawAll = false;
     // --fps N: the frame cap (0 none), overriding Settings.FrameCap; -1 when not given.
     int fps = -1;
+    std::string record; // --record FILE: the demo to write at the end
+    std::string play;   // --play FILE: the demo to play
+    bool fast = false;  // --fast: play as fast as possible
+    int level = 1;      // --level N: a new game starts at level N
+    bool seedGiven = false;
+    bool levelGiven = false;
     // The arguments the framework sees (program name, -f, -w, ...).
     std::vector<std::string> frameworkArgs;
 };
@@ -81,10 +89,11 @@ bool LoadScript(const std::string& fileName, std::vector<ScriptCommand>& command
 // Plays a script into the headless devices and the window, one step per loop pass.
 class ScriptRunner {
   public:
+    virtual ~ScriptRunner() = default;
     ScriptRunner(std::vector<ScriptCommand> commands, bool endWhenDone);
 
     // Called at the start of every loop pass of the application.
-    void OnPass(CVantor& app);
+    virtual void OnPass(CVantor& app);
 
     bool Finished() const { return next >= commands.size() && waitLeft == 0; }
     // True when the next pass writes a shot: the frame drawn in this pass is looked at.

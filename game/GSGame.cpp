@@ -46,6 +46,8 @@ void PlayMusic(const std::string& file) {
 
 } // namespace
 
+int CGSGame::startLevel = 1;
+
 CGSGame::CGSGame() {
     name = "GSGame";
 }
@@ -100,7 +102,8 @@ void CGSGame::LoadLevelForPlay(int number) {
 }
 
 bool CGSGame::Init() {
-    PlayMusic(MakePath(LevelMusic(1)));
+    const int first = startLevel >= 1 && startLevel <= kLastLevel ? startLevel : 1;
+    PlayMusic(MakePath(LevelMusic(first)));
     paused = false;
     if (!handlerRegistered) {
         GameData().events.AddHandler(this, &CGSGame::OnGameEvent);
@@ -112,7 +115,7 @@ bool CGSGame::Init() {
     checkpointX = 0;
     playerDead = false;
     finished = false;
-    levelNumber = 1;
+    levelNumber = first;
     LoadLevelForPlay(levelNumber);
     CreatePlayer();
     level.Restart(checkpointX);

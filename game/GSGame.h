@@ -21,6 +21,9 @@ class CGSGame : public Nuvo::Gamebase::KSGameState {
     static constexpr int kLastLevel = 4;
     static constexpr int kStartX = 14; // the ship's start, right of the checkpoint's scroll position
     static constexpr int kStartY = 45;
+    // The level a new game starts at: 1, or another for demos and the level search (--level N),
+    // still from a fresh start (no upgrades).
+    static int startLevel;
     static constexpr int kHudY = 92;
 
     // The ship's upgrades as the game keeps them across deaths and levels.

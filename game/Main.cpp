@@ -3,6 +3,8 @@
 // scripted run, finds the application, runs it and removes it again.
 #include "framework/Environment.h"
 #include "game/Automation.h"
+#include "game/DemoSession.h"
+#include "game/GSGame.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
 #include "platform/Arguments.h"
@@ -48,17 +50,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
         return Vantor::kExitBadUsage;
     }
+    // Beside a played demo a script may only look: wait and take shots.
+    for (const Vantor::ScriptCommand& c : commands)
+        if (!options.play.empty() && c.kind != Vantor::ScriptCommand::Wait &&
+            c.kind != Vantor::ScriptCommand::Shot) {
+            std::fprintf(stderr, "vantor: %s:%d: beside --play a script may only wait and take shots\n",
+                         options.script.c_str(), c.line);
+            return Vantor::kExitBadUsage;
+        }
     if (!options.trace.empty() && !Vantor::Trace::Open(options.trace)) {
         std::fprintf(stderr, "vantor: cannot open the trace file %s\n", options.trace.c_str());
         return Vantor::kExitBadUsage;
     }
 
     if (options.headless) platform::SelectBackend(platform::Backend::Headless);
+    Vantor::DemoSession demo;
+    if (!options.play.empty() && !demo.BeginPlayback(options, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return Vantor::kExitBadUsage;
+    }
+    if (!options.record.empty() && !demo.BeginRecording(options, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return Vantor::kExitBadUsage;
+    }
     // Scripted keys and buttons also reach the window as messages, as real ones would (on the SDL
     // backend too, where the devices add the scripted keyboard and mouse to the real ones).
     if (options.headless || !options.script.empty()) platform::headless::ConnectInputToWindow();
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
     platform::SeedRandom(options.seed);
+    CGSGame::startLevel = options.level;
 
     std::vector<const char*> args;
     for (const std::string& a : options.frameworkArgs)
@@ -67,23 +87,41 @@ int main(int argc, char** argv) {
         Nuvo::Gamebase::Keystone::JoinArguments(static_cast<int>(args.size()), args.data()));
 
     std::unique_ptr<Vantor::ScriptRunner> runner;
+    // A played demo brings its own input and its own end (a script beside it only takes shots).
     if (!options.script.empty() || options.headless)
-        runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless);
+        runner = std::make_unique<Vantor::ScriptRunner>(commands, options.headless && options.play.empty());
 
     Nuvo::Environment& env = Nuvo::Environment::Instance();
     auto* app = dynamic_cast<Nuvo::Gamebase::Keystone*>(env.GetService("Application"));
     if (app == nullptr) return 1;
-    if (auto* game = dynamic_cast<CVantor*>(app)) {
+    auto* game = dynamic_cast<CVantor*>(app);
+    if (game != nullptr) {
         game->SetScript(runner.get());
         game->SetSkipUnseenFrames(options.headless && !options.drawAll);
         game->SetCommandLineFrameCap(options.fps);
+        demo.Attach(*game);
     }
     const int result = app->Run();
-    if (auto* game = dynamic_cast<CVantor*>(app)) game->SetScript(nullptr);
+    int demoResult = 0;
+    if (game != nullptr) {
+        game->SetScript(nullptr);
+        if (!options.record.empty() && !demo.FinishRecording(*game, options.record, error)) {
+            std::fprintf(stderr, "vantor: %s\n", error.c_str());
+            demoResult = Vantor::kExitBadUsage;
+        }
+        if (!options.play.empty()) {
+            std::string report;
+            demoResult = demo.FinishPlayback(report);
+            if (demoResult != 0)
+                std::fprintf(stderr, "vantor: %s: %s\n", options.play.c_str(), report.c_str());
+        }
+        game->SetStartBindings(nullptr);
+    }
     env.RemoveService("Application");
     Vantor::Trace::Close();
 
     if (result == 1) return 1; // start-up failed
+    if (demoResult != 0) return demoResult;
     if (runner && !runner->AllSucceeded()) return Vantor::kExitBadUsage;
     return 0;
 }

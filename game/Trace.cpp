@@ -7,9 +7,11 @@ namespace Vantor::Trace {
 namespace {
 // Opened through the platform's files, so the name is UTF-8 on every system.
 platform::FileHandle g_file = nullptr;
+std::string* g_capture = nullptr;
 long g_frame = 0;
 
 void WriteLine(const std::string& text) {
+    if (g_capture != nullptr) *g_capture += text + "\n";
     if (g_file == nullptr) return;
     const std::string line = text + "\n";
     platform::FileWrite(g_file, line.data(), static_cast<int64_t>(line.size()));
@@ -33,6 +35,10 @@ void Close() {
 
 bool IsOpen() {
     return g_file != nullptr;
+}
+
+void Capture(std::string* text) {
+    g_capture = text;
 }
 
 void SetFrame(long frame) {
@@ -68,7 +74,7 @@ std::string FormatGameEvent(long frame, const tGameEvent& event, uint32_t score,
 }
 
 void GameEvent(const tGameEvent& event, uint32_t score, int level) {
-    if (g_file == nullptr) return;
+    if (g_file == nullptr && g_capture == nullptr) return;
     WriteLine(FormatGameEvent(g_frame, event, score, level));
 }
 

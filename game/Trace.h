@@ -23,6 +23,8 @@ namespace Vantor::Trace {
 bool Open(const std::string& path);
 void Close();
 bool IsOpen();
+// Every line is also appended to `text` (null: no longer); a demo keeps its run's trace so.
+void Capture(std::string* text);
 
 // The loop pass that later lines belong to.
 void SetFrame(long frame);

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Module.h"
+#include "platform/InputJournal.h"
 #include "platform/Window.h"
 #include "sound/XNullMusic.h"
 #include "sound/XSound.h"
@@ -115,10 +116,15 @@ bool CVantor::OnInit() {
 void CVantor::LoadBindings() {
     Strata::XBasicInput* in = GetInput();
     if (in == nullptr) return;
-    const bool fromFile = LoadText(SettingsPath());
+    const bool given = startBindingsGiven != nullptr;
+    const bool fromFile = !given && LoadText(SettingsPath());
+    startBindings.clear();
     for (int action = 0; action < kActionCount; ++action) {
         int vkey = 0;
-        if (fromFile) {
+        if (given) {
+            vkey = action < static_cast<int>(startBindingsGiven->size()) ? (*startBindingsGiven)[action] : -1;
+            if (vkey < 0 || vkey >= in->VKeyCount()) vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
+        } else if (fromFile) {
             vkey = GetInt(kActionKeys[action]);
             // A number that names no virtual key (a damaged file) falls back to the default.
             if (vkey < 0 || vkey >= in->VKeyCount()) {
@@ -129,6 +135,7 @@ void CVantor::LoadBindings() {
             vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
         }
         in->SetControlVKey(action, vkey);
+        startBindings.push_back(vkey);
     }
     bindingsLoaded = true;
 }
@@ -187,7 +194,8 @@ bool CVantor::Shutdown() {
 
 void CVantor::OnExit() {
     StoreBindings();
-    if (bindingsLoaded && !SaveText(SettingsPath()))
+    // A played demo brings its own bindings: the file keeps the player's.
+    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText(SettingsPath()))
         Warning("CVantor::OnExit %s not written", SettingsPath().c_str());
     if (music != nullptr) {
         music->Release();
@@ -265,6 +273,9 @@ bool CVantor::PushState(State* state) {
 void CVantor::OnPassStart() {
     ++passCount;
     Vantor::Trace::SetFrame(passCount);
+    platform::journal::BeginPass();
+    // A demo played past its end closes the window; should the close not end the run, quit.
+    if (platform::journal::PassesBeyondEnd() > 50) Quit();
     if (script != nullptr) script->OnPass(*this);
 }
 

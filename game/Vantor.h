@@ -123,6 +123,10 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // Page coordinates to client coordinates of the window.
     void PageToClient(int& x, int& y);
     long PassCount() const { return passCount; }
+    // Demos: the bound virtual keys of the actions to start with instead of those of settings.ini
+    // (which is then neither read nor written), and the ones this run started with.
+    void SetStartBindings(const std::vector<int32_t>* bindings) { startBindingsGiven = bindings; }
+    const std::vector<int32_t>& StartBindings() const { return startBindings; }
 
     Strata::XMusic* GetMusic() const { return music; }
     Nuvo::Graphic::Font& GetFont() { return font; }
@@ -167,6 +171,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     bool wallClockStarted = false;
     uint32_t lastWallTick = 0;
     bool bindingsLoaded = false;
+    const std::vector<int32_t>* startBindingsGiven = nullptr;
+    std::vector<int32_t> startBindings;
     long passCount = 0;
     Vantor::ScriptRunner* script = nullptr;
     bool frameDrawn = false;

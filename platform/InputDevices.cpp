@@ -1,14 +1,23 @@
 #include "platform/InputDevices.h"
 
 #include "platform/Desktop.h"
+#include "platform/InputJournal.h"
 #include "platform/Platform.h"
 
 namespace platform {
 
 // Defined by the headless backend.
 InputDevices& HeadlessInputDevicesInstance();
+// The selected backend's devices, whether or not a demo stands in front of them.
+InputDevices& BackendInputDevices();
 
 InputDevices& GetInputDevices() {
+    // A demo being recorded or played stands between the engine and the backend's devices.
+    if (InputDevices* journal = journal::Devices()) return *journal;
+    return BackendInputDevices();
+}
+
+InputDevices& BackendInputDevices() {
     if (CurrentBackend() == Backend::Headless) return HeadlessInputDevicesInstance();
     return DesktopInputDevices();
 }

@@ -1,5 +1,7 @@
 #include "platform/WindowBase.h"
 
+#include "platform/InputJournal.h"
+
 namespace platform {
 
 bool WindowBase::RegisterClass(const WindowClass& windowClass) {
@@ -191,6 +193,9 @@ void WindowBase::Invalidate(WindowHandle window, bool erase) {
 }
 
 void WindowBase::Queue(const Message& message, bool front) {
+    if (nativeRunning_ && !NoteNative(journal::Event::Queue, message.window, message.message, message.wParam,
+                                      message.lParam))
+        return;
     if (front)
         queue_.push_front(message);
     else
@@ -198,7 +203,7 @@ void WindowBase::Queue(const Message& message, bool front) {
 }
 
 bool WindowBase::PeekMessage(Message& message, bool remove) {
-    PumpNative(false);
+    Pump(false);
     // Posted and input messages first, then the quit message, then paint for an invalid window.
     while (!queue_.empty()) {
         Message front = queue_.front();
@@ -237,7 +242,7 @@ bool WindowBase::PeekMessage(Message& message, bool remove) {
 bool WindowBase::GetMessage(Message& message) {
     for (;;) {
         if (PeekMessage(message, true)) return message.message != WM_QUIT;
-        if (!PumpNative(true)) {
+        if (!Pump(true)) {
             // Nothing can ever arrive: hand back an empty message instead of blocking forever.
             message = Message{};
             return true;
@@ -248,7 +253,7 @@ bool WindowBase::GetMessage(Message& message) {
 void WindowBase::WaitMessage() {
     Message m;
     if (PeekMessage(m, false)) return;
-    PumpNative(true);
+    Pump(true);
 }
 
 void WindowBase::TranslateMessage(const Message& message) {
@@ -298,7 +303,13 @@ bool WindowBase::PostMessage(WindowHandle window, uint32_t message, WParam wPara
 LResult WindowBase::SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     WindowObject* w = Live(window);
     if (w == nullptr || w->proc == nullptr) return 0;
-    return w->proc(w, message, wParam, lParam);
+    // What the procedure does is the program's doing, even when a native event sent the message.
+    const bool native = nativeRunning_, discard = discardNative_;
+    nativeRunning_ = discardNative_ = false;
+    const LResult result = w->proc(w, message, wParam, lParam);
+    nativeRunning_ = native;
+    discardNative_ = discard;
+    return result;
 }
 
 LResult WindowBase::DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
@@ -330,6 +341,7 @@ LResult WindowBase::DefWindowProc(WindowHandle window, uint32_t message, WParam 
 
 void WindowBase::Activate(WindowObject* window) {
     if (window == nullptr || active_ == window) return;
+    if (nativeRunning_ && !NoteNative(journal::Event::Activate, window, 0, 0, 0)) return;
     if (active_ != nullptr) Deactivate(active_);
     active_ = window;
     // A window that becomes active is drawn again. The paint message this queues also ends a wait
@@ -343,6 +355,7 @@ void WindowBase::Activate(WindowObject* window) {
 
 void WindowBase::Deactivate(WindowObject* window) {
     if (window == nullptr || active_ != window) return;
+    if (nativeRunning_ && !NoteNative(journal::Event::Deactivate, window, 0, 0, 0)) return;
     active_ = nullptr;
     SendMessage(window, WM_ACTIVATE, 0, 0);
     SendMessage(window, WM_ACTIVATEAPP, 0, 0);
@@ -350,6 +363,9 @@ void WindowBase::Deactivate(WindowObject* window) {
 }
 
 void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
+    if (nativeRunning_ &&
+        !NoteNative(journal::Event::Resize, &window, kind, static_cast<uint64_t>(window.width), window.height))
+        return;
     if (kind == SIZE_RESTORED && window.reportedWidth == window.width &&
         window.reportedHeight == window.height)
         return;
@@ -361,6 +377,88 @@ void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
     }
     LParam lp = kind == SIZE_MINIMIZED ? 0 : MakeLParam(window.width, window.height);
     SendMessage(&window, WM_SIZE, kind, lp);
+}
+
+// ---- the input journal ----
+
+bool WindowBase::Pump(bool wait) {
+    if (journal::CurrentMode() == journal::Mode::Off) return PumpNative(wait);
+    const uint32_t pump = journal::StartPump();
+    bool result = false;
+    if (journal::Playing()) {
+        // The real window is still served (it stays responsive), but its input is dropped.
+        nativeRunning_ = discardNative_ = true;
+        PumpNative(false);
+        nativeRunning_ = discardNative_ = false;
+        bool delivered = false;
+        for (const journal::Event* e : journal::EventsOfPump(pump)) {
+            Replay(e->kind, e->target, e->message, e->wParam, e->lParam);
+            delivered = true;
+        }
+        result = delivered || journal::MoreWindowEventsAfter(pump);
+    } else {
+        nativeRunning_ = true;
+        result = PumpNative(wait);
+        nativeRunning_ = false;
+    }
+    journal::EndPump();
+    return result;
+}
+
+bool WindowBase::NoteNative(uint8_t kind, WindowObject* window, uint32_t message, uint64_t wParam,
+                            int64_t lParam) {
+    if (discardNative_) {
+        // Playback: only the user's close of the real window goes through (it ends the playback).
+        if (kind != journal::Event::Queue || message != WM_CLOSE) return false;
+        journal::NoteInterrupted();
+        return true;
+    }
+    journal::Event e;
+    e.kind = kind;
+    e.target = UINT32_MAX;
+    for (size_t i = 0; i < windows_.size(); ++i)
+        if (windows_[i].get() == window) e.target = static_cast<uint32_t>(i);
+    e.message = message;
+    e.wParam = wParam;
+    e.lParam = lParam;
+    journal::Note(e);
+    return true;
+}
+
+void WindowBase::Replay(uint8_t kind, uint32_t index, uint32_t message, uint64_t wParam, int64_t lParam) {
+    WindowObject* w = index < windows_.size() ? Live(windows_[index].get()) : nullptr;
+    switch (kind) {
+    case journal::Event::Queue:
+        if (w != nullptr || index == UINT32_MAX)
+            Queue(Message{w, message, static_cast<WParam>(wParam), static_cast<LParam>(lParam)});
+        break;
+    case journal::Event::Activate:
+        Activate(w);
+        break;
+    case journal::Event::Deactivate:
+        Deactivate(w);
+        break;
+    case journal::Event::Resize:
+        if (w != nullptr) {
+            w->width = static_cast<int>(wParam);
+            w->height = static_cast<int>(lParam);
+            w->invalid = true;
+            ReportSize(*w, message);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool WindowBase::PostInput(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (window != nullptr && Live(window) == nullptr) return false;
+    if (journal::Playing()) return true;
+    const bool native = nativeRunning_;
+    nativeRunning_ = true;
+    Queue(Message{window, message, wParam, lParam});
+    nativeRunning_ = native;
+    return true;
 }
 
 } // namespace platform

@@ -75,6 +75,9 @@ class WindowBase : public Window {
     WindowHandle NewestWindow() const;
     // Number of messages waiting in the queue (posted and input messages).
     size_t QueuedCount() const { return queue_.size(); }
+    // A message that comes from a user rather than from the program (scripted input): queued like
+    // a native event, so the input journal records it, and dropped while a journal plays.
+    bool PostInput(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
   protected:
     // Native parts. The record passed in is already filled with class, caption, style and rectangle.
@@ -91,6 +94,10 @@ class WindowBase : public Window {
     // arrived; returns false when nothing can ever arrive (no event source).
     virtual bool PumpNative(bool wait) = 0;
 
+    // The pump the message functions use: the backend's own, through the input journal when one
+    // records or plays (InputJournal.h).
+    bool Pump(bool wait);
+
     // Helpers for backends.
     WindowObject* Live(WindowHandle window) const;
     void Queue(const Message& message, bool front = false);
@@ -106,6 +113,14 @@ class WindowBase : public Window {
     WindowObject* active_ = nullptr;
     bool quitPending_ = false;
     int quitCode_ = 0;
+
+  private:
+    // Journal support: whether the code running is the backend's native pump (not a procedure it
+    // sent to), and whether that pump's events are dropped (playback).
+    bool NoteNative(uint8_t kind, WindowObject* window, uint32_t message, uint64_t wParam, int64_t lParam);
+    void Replay(uint8_t kind, uint32_t window, uint32_t message, uint64_t wParam, int64_t lParam);
+    bool nativeRunning_ = false;
+    bool discardNative_ = false;
 };
 
 // Windows-style message parameter packing.

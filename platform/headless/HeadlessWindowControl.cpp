@@ -18,7 +18,7 @@ void QueueDeviceMessage(uint32_t message, WParam wParam, LParam lParam) {
     if (backend == nullptr) return;
     WindowHandle w = backend->NewestWindow();
     if (w == nullptr) return;
-    backend->PostMessage(w, message, wParam, lParam);
+    backend->PostInput(w, message, wParam, lParam);
 }
 
 } // namespace

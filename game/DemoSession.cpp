@@ -1,0 +1,162 @@
+#include "game/DemoSession.h"
+
+#include "framework/FileStream.h"
+#include "game/Level.h"
+#include "game/Trace.h"
+#include "game/Vantor.h"
+#include "platform/InputJournal.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Vantor {
+
+namespace {
+
+constexpr int kLevelFiles = 4;
+// Level files are small; a bigger one is checksummed over this many bytes and its size.
+constexpr int64_t kLevelReadLimit = 16 * 1024 * 1024;
+
+DemoLevel Checksum(int number) {
+    DemoLevel level;
+    level.name = "data/level" + std::to_string(number) + ".dat";
+    Nuvo::IO::FileStream file;
+    if (!file.Open(CLevel::LevelPath(number), Nuvo::IO::MODE_READ)) return level;
+    level.present = true;
+    uint8_t block[65536];
+    int64_t total = 0;
+    for (;;) {
+        const int64_t got = file.Read(block, sizeof block);
+        if (got <= 0) break;
+        level.crc = Crc32(block, static_cast<size_t>(got), level.crc);
+        total += got;
+        if (total >= kLevelReadLimit) break;
+    }
+    file.Close();
+    level.size = static_cast<uint64_t>(total);
+    return level;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::vector<DemoLevel> CurrentLevels() {
+    std::vector<DemoLevel> levels;
+    for (int n = 1; n <= kLevelFiles; ++n)
+        levels.push_back(Checksum(n));
+    return levels;
+}
+
+std::vector<std::string> UsedLevels(const std::string& trace) {
+    std::vector<std::string> used;
+    const bool editor = trace.find(" state=GSEdit\n") != std::string::npos;
+    for (int n = 1; n <= kLevelFiles; ++n)
+        if (editor || trace.find(" level=" + std::to_string(n) + "\n") != std::string::npos)
+            used.push_back("data/level" + std::to_string(n) + ".dat");
+    return used;
+}
+
+std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now,
+                          const std::vector<std::string>& used) {
+    for (const DemoLevel& r : recorded) {
+        if (std::find(used.begin(), used.end(), r.name) == used.end()) continue;
+        const DemoLevel* found = nullptr;
+        for (const DemoLevel& n : now)
+            if (n.name == r.name) found = &n;
+        if (found == nullptr) return r.name + " is not a level file this program loads";
+        if (r.present != found->present)
+            return r.name + (r.present ? " was there when the demo was recorded and is missing now"
+                                       : " was missing when the demo was recorded and is there now");
+        if (r.size != found->size || r.crc != found->crc)
+            return r.name + " is not the file the demo was recorded with (it has been changed since)";
+    }
+    return {};
+}
+
+std::string CompareTraces(const std::string& recorded, const std::string& played) {
+    const std::vector<std::string> a = Lines(recorded), b = Lines(played);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        const std::string ra = i < a.size() ? a[i] : "(the recorded trace ends here)";
+        const std::string pb = i < b.size() ? b[i] : "(the played trace ends here)";
+        if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
+        return "the trace differs from the recording at line " + std::to_string(i + 1) +
+               ":\n  recorded: " + ra + "\n  played:   " + pb;
+    }
+    return {};
+}
+
+bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) {
+    // A demo that could not be written would only be found out after the play: try now.
+    Nuvo::IO::AtomicFileStream probe;
+    if (!probe.OpenReplace(options.record)) {
+        error = options.record + ": cannot create the demo";
+        return false;
+    }
+    probe.Abort();
+    demo = Demo();
+    demo.seed = options.seed;
+    demo.level = static_cast<uint32_t>(options.level);
+    demo.recordedHeadless = options.headless;
+    demo.stepNs = options.dt > 0.0 ? static_cast<uint64_t>(options.dt * 1e9 + 0.5) : 0;
+    for (size_t i = 1; i < options.frameworkArgs.size(); ++i)
+        demo.switches.push_back(options.frameworkArgs[i]);
+    demo.levels = CurrentLevels();
+    platform::journal::StartRecording(options.dt);
+    trace.clear();
+    Trace::Capture(&trace);
+    return true;
+}
+
+bool DemoSession::BeginPlayback(RunOptions& options, std::string& error) {
+    if (!ReadDemo(options.play, demo, error)) return false;
+    const std::string levels = CompareLevels(demo.levels, CurrentLevels(), UsedLevels(demo.trace));
+    if (!levels.empty()) {
+        error = options.play + ": this demo was recorded with other level files: " + levels;
+        return false;
+    }
+    options.seed = demo.seed;
+    options.level = static_cast<int>(demo.level);
+    options.dt = 0.0; // the journal sets the clock of every pass
+    options.frameworkArgs.resize(std::min<size_t>(options.frameworkArgs.size(), 1));
+    for (const std::string& s : demo.switches)
+        options.frameworkArgs.push_back(s);
+    platform::journal::StartPlayback(demo.journal, !options.fast);
+    trace.clear();
+    Trace::Capture(&trace);
+    playing = true;
+    return true;
+}
+
+void DemoSession::Attach(CVantor& app) {
+    if (playing) app.SetStartBindings(&demo.bindings);
+}
+
+bool DemoSession::FinishRecording(CVantor& app, const std::string& path, std::string& error) {
+    Trace::Capture(nullptr);
+    demo.bindings = app.StartBindings();
+    demo.journal = platform::journal::Recorded();
+    demo.trace = trace;
+    platform::journal::Stop();
+    return WriteDemo(path, demo, error);
+}
+
+int DemoSession::FinishPlayback(std::string& report) {
+    Trace::Capture(nullptr);
+    const bool interrupted = platform::journal::Interrupted();
+    platform::journal::Stop();
+    report = CompareTraces(demo.trace, trace);
+    if (report.empty()) return 0;
+    if (interrupted) report = "the playback was stopped by closing its window; " + report;
+    return kExitDemoDiffers;
+}
+
+} // namespace Vantor

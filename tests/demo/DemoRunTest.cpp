@@ -1,0 +1,143 @@
+// Demos through the real program: a headless recording plays back with the same trace (fast and
+// at real speed), a demo of other level files is refused, a demo whose stored trace differs is
+// reported with the first differing line (exit 3), a damaged demo is refused; and the shipped
+// demos play to their level's end.
+
+#include "game/DemoFile.h"
+#include "tests/support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace ProgramRun;
+
+namespace {
+
+class DemoRun : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_demorun_");
+        BuildProgram(root, root / "work", {"images", "sounds"});
+        fs::create_directories(program / "data");
+        // Copies, so a test can change one.
+        for (int n = 1; n <= 4; ++n) {
+            const std::string name = "level" + std::to_string(n) + ".dat";
+            fs::copy_file(fs::path(VANTOR_PROGRAM_DIR) / "data" / name, program / "data" / name);
+        }
+    }
+
+    // Records a headless run of `script` into d.demo (trace rec.txt).
+    void Record(const std::string& script, const std::string& extra = "") {
+        WriteFile(work / "s.txt", script);
+        ASSERT_EQ(Run("--headless --script s.txt --trace rec.txt --record d.demo " + extra), 0) << Errors();
+    }
+    int Play(const std::string& extra = "--fast") {
+        return Run("--headless --play d.demo --trace play.txt " + extra);
+    }
+};
+
+// Level 1 with keys held, a pause, the console typed into, the mouse moved and clicked.
+const char* const kPlayScript = "wait 20\ntap P\nwait 30\ndown RControl\ndown Right\nwait 150\nup Right\n"
+                                "down Up\nwait 80\nup Up\nmouse 50 40\nclick left\ntap P\nwait 20\ntap P\n"
+                                "down Down\nwait 120\nup Down\nup RControl\ntap F11\ntext help\ntap Enter\n"
+                                "tap F11\nwait 10\ntap Escape\nwait 20\n";
+
+TEST_F(DemoRun, AHeadlessRecordingPlaysBackWithTheSameTrace) {
+    Record(kPlayScript);
+    const std::string recorded = ReadFile(work / "rec.txt");
+    EXPECT_NE(recorded.find("event=SCORE"), std::string::npos) << recorded;
+    // A script beside the demo may look at it.
+    WriteFile(work / "look.txt", "wait 300\nshot look.png\n");
+    EXPECT_EQ(Play("--fast --script look.txt"), 0) << Errors();
+    EXPECT_EQ(ReadFile(work / "play.txt"), recorded);
+    EXPECT_EQ(PngSize(work / "look.png"), std::make_pair(160, 100));
+    // Windowless real speed: the same passes, paced by the clock.
+    fs::remove(work / "play.txt");
+    fs::remove(work / "rec.txt");
+    Record("wait 20\ntap P\nwait 30\n", "--level 2");
+    EXPECT_EQ(Play(""), 0) << Errors();
+    EXPECT_EQ(ReadFile(work / "play.txt"), ReadFile(work / "rec.txt"));
+    EXPECT_NE(ReadFile(work / "play.txt").find("level=2"), std::string::npos);
+}
+
+TEST_F(DemoRun, ADemoOfOtherLevelFilesIsRefused) {
+    Record("wait 20\ntap P\nwait 30\n", "--level 2");
+    // Level 1 was never played: a change there does not matter.
+    WriteFile(program / "data" / "level1.dat", ReadFile(program / "data" / "level1.dat") + "x");
+    EXPECT_EQ(Play(), 0) << Errors();
+    fs::remove(work / "play.txt");
+    std::string level = ReadFile(program / "data" / "level2.dat");
+    level[level.size() / 2] ^= 1;
+    WriteFile(program / "data" / "level2.dat", level);
+    EXPECT_EQ(Play(), 2);
+    EXPECT_NE(Errors().find("recorded with other level files: data/level2.dat"), std::string::npos)
+        << Errors();
+    EXPECT_FALSE(fs::exists(work / "play.txt") && !ReadFile(work / "play.txt").empty());
+}
+
+TEST_F(DemoRun, ADifferentTraceIsReportedWithItsFirstDifferingLine) {
+    Record(kPlayScript);
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    const size_t third = demo.trace.find('\n', demo.trace.find('\n') + 1) + 1;
+    demo.trace.insert(third, "frame=1 event=SPEED_UP\n");
+    ASSERT_TRUE(Vantor::WriteDemo((work / "d.demo").string(), demo, error)) << error;
+    EXPECT_EQ(Play(), 3);
+    EXPECT_NE(Errors().find("line 3:\n  recorded: frame=1 event=SPEED_UP"), std::string::npos) << Errors();
+}
+
+TEST_F(DemoRun, ADamagedDemoIsRefused) {
+    Record("wait 20\ntap P\nwait 30\n");
+    std::string bytes = ReadFile(work / "d.demo");
+    bytes[bytes.size() / 2] ^= 0x10;
+    WriteFile(work / "d.demo", bytes);
+    EXPECT_EQ(Play(), 2);
+    EXPECT_NE(Errors().find("d.demo: the demo is damaged"), std::string::npos) << Errors();
+    WriteFile(work / "d.demo", "VNTRDEMO");
+    EXPECT_EQ(Play(), 2);
+    EXPECT_EQ(Run("--headless --record no/such/folder/d.demo"), 2);
+    EXPECT_NE(Errors().find("no/such/folder/d.demo: cannot create the demo"), std::string::npos) << Errors();
+    EXPECT_EQ(Run("--headless --play missing.demo"), 2);
+    EXPECT_NE(Errors().find("cannot open the demo"), std::string::npos) << Errors();
+    EXPECT_EQ(Run("--headless --play d.demo --seed 4"), 2);
+    EXPECT_NE(Errors().find("--play cannot be combined with --seed"), std::string::npos) << Errors();
+    WriteFile(work / "look.txt", "wait 10\ntap P\n");
+    EXPECT_EQ(Run("--headless --play d.demo --script look.txt"), 2);
+    EXPECT_NE(Errors().find("look.txt:2: beside --play a script may only wait and take shots"),
+              std::string::npos)
+        << Errors();
+}
+
+// The demos made by tools/levelbot finish their level without cheats.
+class ShippedDemo : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedDemo, PlaysToItsLevelsEnd) {
+    const int n = GetParam();
+    const fs::path demo =
+        fs::path(VANTOR_PROGRAM_DIR) / "data" / "demos" / ("level" + std::to_string(n) + ".demo");
+    ASSERT_TRUE(fs::exists(demo)) << demo;
+    const fs::path dir = TestFolder("vantor_shipped_demo_");
+    const std::string trace = (dir / "t.txt").string();
+    const int status =
+        ExitStatus("cd " + Quote(dir.string()) + " && " + Quote(VANTOR_BINARY) + " --headless --play " +
+                   Quote(demo.string()) + " --fast --trace t.txt > out.txt 2> err.txt");
+    EXPECT_EQ(status, 0) << ReadFile(dir / "err.txt");
+    const std::vector<TraceLine> lines = ReadTrace(trace);
+    std::string lastEvent;
+    int deaths = 0;
+    for (const TraceLine& l : lines) {
+        if (l.what.rfind("event=", 0) == 0 && l.what.rfind("event=SCORE", 0) != 0) lastEvent = l.what;
+        if (l.what == "event=PLAYER_DIED") ++deaths;
+    }
+    EXPECT_EQ(lastEvent, "event=LEVEL_DONE level=" + std::to_string(n));
+    RecordProperty("deaths", deaths);
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedDemo, ::testing::Values(1, 2, 3, 4));
+
+} // namespace

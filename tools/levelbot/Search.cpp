@@ -1,0 +1,504 @@
+#include "tools/levelbot/Search.h"
+
+#include "game/EShot.h"
+#include "game/GSGame.h"
+#include "game/GameData.h"
+#include "game/GameEvent.h"
+#include "game/Unit.h"
+#include "game/Vantor.h"
+#include "input/KeyCodes.h"
+#include "platform/InputJournal.h"
+#include "platform/headless/HeadlessInput.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace LevelBot {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The nine moves: none, then the eight directions (bit 0 up, 1 down, 2 left, 3 right).
+constexpr int kMoves[9] = {0, 1, 2, 4, 8, 1 | 4, 1 | 8, 2 | 4, 2 | 8};
+
+// What a forked copy tells the process that forked it.
+struct Message {
+    enum Type : int32_t { Probe = 1, Finished = 2, Failed = 3 };
+    int32_t type = Failed;
+    int32_t hops = 0; // Failed: snapshots the failure has already passed up through
+    int32_t died = 0; // Probe: the ship died
+    int32_t levelDone = 0;
+    int64_t survived = 0;  // Probe: passes played before the death (or all of them)
+    int64_t reach = 0;     // Failed: the pass the run got to
+    double scoreGain = 0;  // Probe
+    double bossDamage = 0; // Probe: hit points the bosses lost, reflected bolts counted as hits
+    double x = 0, y = 0;   // Probe: where the ship ended, relative to the view
+};
+
+// The state of this process's run (copied by every fork).
+struct Run {
+    enum Role { Committed, Probe } role = Committed;
+    Settings settings;
+    Clock::time_point started;
+    int parentFd = -1; // where this run reports to its snapshot (-1: the first process)
+    bool allowDeath = false;
+    std::mt19937 rng;
+    int attempt = 0;
+
+    long pass = 0;
+    long gameStart = -1;
+    long segmentEnd = 0;
+    long nextDecision = 0;
+    int move = 0;
+    int releaseKey = -1;
+
+    // From the game's events.
+    uint32_t score = 0;
+    int deaths = 0;
+    bool died = false;
+    bool levelDone = false;
+    long levelDonePass = -1;
+    bool closed = false;
+    std::string deathsAt;
+
+    // Probe.
+    int probeFd = -1;
+    long probeChunkEnd = 0;
+    long probeEnd = 0;
+    long probeStart = 0;
+    uint32_t probeScore = 0;
+    double probeBoss = 0;
+    bool probeHold = false; // the move is held through the whole look-ahead
+};
+
+Run g_run;
+
+void OnGameEvent(void*, const Vantor::tGameEvent* event) {
+    if (event == nullptr) return;
+    switch (event->type) {
+    case Vantor::GE_SCORE:
+        g_run.score += static_cast<uint32_t>(event->p1);
+        break;
+    case Vantor::GE_PLAYER_DIED:
+        g_run.died = true;
+        g_run.deaths += 1;
+        break;
+    case Vantor::GE_LEVEL_DONE:
+        if (!g_run.levelDone) {
+            g_run.levelDone = true;
+            g_run.levelDonePass = g_run.pass;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Send(int fd, const Message& m) {
+    if (fd < 0) return;
+    const char* p = reinterpret_cast<const char*>(&m);
+    size_t left = sizeof m;
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// Blocks until the forked copy reports; a copy that ended without a word counts as failed.
+Message Receive(int fd, pid_t pid) {
+    Message m;
+    char* p = reinterpret_cast<char*>(&m);
+    size_t got = 0;
+    while (got < sizeof m) {
+        const ssize_t n = read(fd, p + got, sizeof m - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got < sizeof m) {
+        m = Message();
+        m.type = Message::Failed;
+        m.reach = g_run.pass;
+    }
+    return m;
+}
+
+// Forks; true in the copy (which then reports on the returned pipe), false in the caller, which
+// gets the copy's pid and the pipe's reading end.
+bool Fork(pid_t& pid, int& readFd, int& writeFd) {
+    int fds[2];
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (pipe(fds) != 0) {
+        std::perror("levelbot: pipe");
+        _exit(2);
+    }
+    pid = fork();
+    if (pid < 0) {
+        std::perror("levelbot: fork");
+        _exit(2);
+    }
+    if (pid == 0) {
+        // A copy never outlives the process it reports to (an interrupted search ends whole).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(fds[0]);
+        writeFd = fds[1];
+        return true;
+    }
+    close(fds[1]);
+    readFd = fds[0];
+    return false;
+}
+
+bool OverBudget() {
+    const double seconds = std::chrono::duration<double>(Clock::now() - g_run.started).count();
+    return seconds > g_run.settings.budgetSeconds;
+}
+
+// Keys change only when they should: setting a held key again would send a repeat message.
+void PressKey(int code, bool down) {
+    if (platform::headless::IsKeyDown(static_cast<uint32_t>(code)) != down)
+        platform::headless::SetKey(static_cast<uint32_t>(code), down);
+}
+
+void Tap(int code) {
+    PressKey(code, true);
+    g_run.releaseKey = code;
+}
+
+void ApplyMove(int move) {
+    PressKey(Strata::KEY_UP, (move & 1) != 0);
+    PressKey(Strata::KEY_DOWN, (move & 2) != 0);
+    PressKey(Strata::KEY_LEFT, (move & 4) != 0);
+    PressKey(Strata::KEY_RIGHT, (move & 8) != 0);
+}
+
+float ScrollX(const CGSGame& game) {
+    return game.level.scrollX;
+}
+
+// The eye's bolts can only be beaten back at it (shot while they come).
+bool IsBolt(const CUnit* u) {
+    return u->type == CUnit::TYPE_ESHOT && u->sprite >= 71 && u->sprite <= 73;
+}
+
+// How much fight the bosses have left: their hit points, less one for each bolt on its way back.
+double BossStrength(const CGSGame& game) {
+    double strength = 0;
+    for (const CUnit* u : game.level.units) {
+        if (u == nullptr || u->remove) continue;
+        if (u->flags & CUnit::Boss) strength += u->hp;
+        if (IsBolt(u))
+            if (const auto* bolt = dynamic_cast<const CEShot*>(u); bolt != nullptr && bolt->dirX > 0)
+                strength -= 1;
+    }
+    return strength;
+}
+
+// This run cannot go on without a death: tell the snapshot and end.
+[[noreturn]] void FailHere(int hops) {
+    Message m;
+    m.type = Message::Failed;
+    m.hops = hops;
+    m.reach = g_run.pass;
+    Send(g_run.parentFd, m);
+    _exit(0);
+}
+
+// Tries a move in a forked copy: the move for a chunk, then holding still.
+Message Probe(int move, bool hold, const CGSGame& game) {
+    pid_t pid;
+    int readFd = -1, writeFd = -1;
+    if (Fork(pid, readFd, writeFd)) {
+        if (g_run.parentFd >= 0) close(g_run.parentFd);
+        g_run.parentFd = -1;
+        g_run.role = Run::Probe;
+        g_run.probeFd = writeFd;
+        g_run.move = kMoves[move];
+        g_run.probeStart = g_run.pass;
+        g_run.probeChunkEnd = g_run.pass + g_run.settings.chunkPasses;
+        g_run.probeEnd = g_run.pass + g_run.settings.lookaheadPasses;
+        g_run.probeScore = g_run.score;
+        g_run.probeBoss = BossStrength(game);
+        g_run.probeHold = hold;
+        g_run.died = false;
+        Message none;
+        none.type = 0;
+        return none; // type 0: this is the copy
+    }
+    return Receive(readFd, pid);
+}
+
+void ProbePass(CVantor& app) {
+    auto* game = dynamic_cast<CGSGame*>(app.TopState());
+    const bool over = g_run.pass >= g_run.probeEnd;
+    if (g_run.died || g_run.levelDone || over || game == nullptr) {
+        Message m;
+        m.type = Message::Probe;
+        m.died = g_run.died ? 1 : 0;
+        m.levelDone = g_run.levelDone ? 1 : 0;
+        m.survived = g_run.pass - g_run.probeStart;
+        m.scoreGain = static_cast<double>(g_run.score - g_run.probeScore);
+        if (game != nullptr) m.bossDamage = g_run.probeBoss - BossStrength(*game);
+        if (game != nullptr && game->level.player != nullptr) {
+            m.x = game->level.player->x - ScrollX(*game);
+            m.y = game->level.player->y;
+        }
+        Send(g_run.probeFd, m);
+        _exit(0);
+    }
+    if (g_run.pass == g_run.probeChunkEnd && !g_run.probeHold) g_run.move = 0;
+    ApplyMove(g_run.move);
+}
+
+// Where the ship wants to be, relative to the view: in line with the nearest enemy that can be
+// hit ahead of it, or at a pickup on the screen, else calmly in the middle.
+struct Goal {
+    double x = 40, y = 45;
+    double weightX = 0.2, weightY = 0.3;
+};
+
+Goal FindGoal(const CGSGame& game) {
+    Goal goal;
+    const CUnit* ship = game.level.player;
+    if (ship == nullptr) return goal;
+    const double scroll = ScrollX(game);
+    const double shipX = ship->x - scroll, shipY = ship->y;
+    double bestEnemy = 1e9, bestExtra = 1e9;
+    for (const CUnit* u : game.level.units) {
+        if (u == nullptr || u->remove) continue;
+        const double ux = u->x - scroll + (u->hitBox.left + u->hitBox.right) / 2.0;
+        const double uy = u->y + (u->hitBox.top + u->hitBox.bottom) / 2.0;
+        if (ux < 0 || ux > 160 || uy < 0 || uy > 92) continue;
+        if (u->type == CUnit::TYPE_EXTRA) {
+            const double d = std::fabs(ux - shipX) + std::fabs(uy - shipY);
+            if (d < bestExtra) {
+                bestExtra = d;
+                goal.x = std::clamp(ux - 6, 14.0, 140.0);
+                goal.y = std::clamp(uy - 4, 6.0, 84.0);
+                goal.weightX = goal.weightY = 0.6;
+            }
+            continue;
+        }
+        if (bestExtra < 1e9) continue;
+        if (IsBolt(u)) {
+            const auto* bolt = dynamic_cast<const CEShot*>(u);
+            if (bolt != nullptr && bolt->dirX < 0 && ux > shipX + 10) {
+                // In line with it, so the shots beat it back.
+                goal.y = std::clamp(uy - 6, 6.0, 84.0);
+                goal.weightY = 1.5;
+                bestEnemy = -1;
+            }
+            continue;
+        }
+        if (bestEnemy < 0) continue;
+        const bool enemy = u->type >= CUnit::TYPE_ENEMY && u->type != CUnit::TYPE_EXPLOSION &&
+                           u->type != CUnit::TYPE_SAVESPOT && u->type != CUnit::TYPE_EWORM;
+        if (!enemy || u->invulnerable || u->noCollide || ux < shipX + 16) continue;
+        const double d = std::fabs(uy - shipY) + 0.3 * (ux - shipX);
+        if (d < bestEnemy) {
+            bestEnemy = d;
+            goal.y = std::clamp(uy - 4, 6.0, 84.0);
+            goal.weightY = 0.8;
+        }
+    }
+    return goal;
+}
+
+// The value of a tried move: surviving first, then points, then the goal's place on the screen.
+double Value(const Message& m, int move, const Goal& goal) {
+    if (m.levelDone) return 1e9;
+    if (m.died) return static_cast<double>(m.survived);
+    std::uniform_real_distribution<double> noise(0.0, 1.0);
+    double v = 1e6 + m.scoreGain * 20.0 + m.bossDamage * 200.0;
+    v -= std::fabs(m.y - goal.y) * goal.weightY;
+    v -= std::fabs(m.x - goal.x) * goal.weightX;
+    if (kMoves[move] == g_run.move) v += 1.0;
+    if (g_run.attempt > 0) v += noise(g_run.rng) * 12.0 * g_run.attempt;
+    return v;
+}
+
+void Decide(CGSGame& game) {
+    double best = -1;
+    int bestMove = 0;
+    bool anySurvives = false;
+    const Goal goal = FindGoal(game);
+    // First each move for a chunk and then holding still; when all of them die (aimed fire finds
+    // a ship that stands), each move held through the look-ahead.
+    for (int hold = 0; hold < 2 && !anySurvives; ++hold) {
+        for (int move = 0; move < 9; ++move) {
+            const Message m = Probe(move, hold != 0, game);
+            if (m.type == 0) return; // this is the copy trying the move
+            const double v = Value(m, move, goal);
+            if (!m.died) anySurvives = true;
+            if (v > best) {
+                best = v;
+                bestMove = move;
+            }
+        }
+    }
+    if (!anySurvives && !g_run.allowDeath) FailHere(0);
+    g_run.move = kMoves[bestMove];
+}
+
+// A snapshot: plays the next segment in forked copies until one gets through; steps back (ends,
+// reporting the failure) or accepts a death when none does. Returns in the copy that plays on.
+void Segment(CGSGame& game) {
+    const Settings& s = g_run.settings;
+    g_run.segmentEnd = g_run.pass + s.segmentPasses;
+    if (OverBudget()) {
+        g_run.allowDeath = true;
+        return;
+    }
+    int maxHops = 0;
+    int64_t bestReach = -1;
+    int bestAttempt = 0;
+    auto tryOnce = [&](int attempt, bool allowDeath) -> Message {
+        pid_t pid;
+        int readFd = -1, writeFd = -1;
+        if (Fork(pid, readFd, writeFd)) {
+            if (g_run.parentFd >= 0) close(g_run.parentFd);
+            g_run.parentFd = writeFd;
+            g_run.attempt = attempt;
+            g_run.allowDeath = allowDeath;
+            g_run.rng.seed(static_cast<uint32_t>(g_run.pass * 31 + attempt * 7919));
+            Message none;
+            none.type = 0;
+            return none;
+        }
+        return Receive(readFd, pid);
+    };
+    for (int attempt = 0; attempt < s.triesPerSegment; ++attempt) {
+        const Message m = tryOnce(attempt, false);
+        if (m.type == 0) return;
+        if (m.type == Message::Finished) {
+            Send(g_run.parentFd, m);
+            _exit(0);
+        }
+        maxHops = std::max(maxHops, static_cast<int>(m.hops));
+        if (m.reach > bestReach) {
+            bestReach = m.reach;
+            bestAttempt = attempt;
+        }
+        if (OverBudget()) break;
+    }
+    if (maxHops < s.maxStepsBack && g_run.parentFd >= 0 && !OverBudget()) {
+        if (s.verbose)
+            std::fprintf(stderr, "levelbot: stepping back from pass %ld (view at x=%d)\n", g_run.pass,
+                         static_cast<int>(ScrollX(game)));
+        FailHere(maxHops + 1);
+    }
+    std::fprintf(stderr, "levelbot: no way past pass %ld (view at x=%d) without a death; accepting one\n",
+                 static_cast<long>(bestReach), static_cast<int>(ScrollX(game)));
+    const Message m = tryOnce(bestAttempt, true);
+    if (m.type == 0) return;
+    // Whatever came of it has been tried as well as this snapshot can: pass it on and end.
+    Message up = m;
+    if (up.type == Message::Failed) up.hops = INT_MAX / 2;
+    if (g_run.parentFd < 0) _exit(up.type == Message::Finished ? 0 : 1);
+    Send(g_run.parentFd, up);
+    _exit(0);
+}
+
+} // namespace
+
+bool IsTrial() {
+    return g_run.role == Run::Probe;
+}
+
+Driver::Driver(const Settings& s) : Vantor::ScriptRunner({}, false), settings(s) {
+    g_run = Run();
+    g_run.settings = s;
+    g_run.started = Clock::now();
+    GameData().events.AddHandler(nullptr, &OnGameEvent);
+}
+
+void Driver::ReportFinished() {
+    Message m;
+    m.type = Message::Finished;
+    Send(g_run.parentFd, m);
+}
+
+void Driver::OnPass(CVantor& app) {
+    ++g_run.pass;
+    if (g_run.releaseKey >= 0) {
+        PressKey(g_run.releaseKey, false);
+        g_run.releaseKey = -1;
+    }
+    if (g_run.role == Run::Probe) {
+        ProbePass(app);
+        return;
+    }
+    auto* game = dynamic_cast<CGSGame*>(app.TopState());
+    if (g_run.closed) return;
+    if (g_run.levelDone) {
+        // The level is done: one more pass, then the window closes as a user would close it.
+        if (g_run.pass >= g_run.levelDonePass + 2) {
+            outcome.finished = true;
+            outcome.deaths = g_run.deaths;
+            outcome.passes = g_run.pass;
+            outcome.gamePasses = g_run.levelDonePass - g_run.gameStart;
+            outcome.deathsAt = g_run.deathsAt;
+            ApplyMove(0);
+            PressKey(Strata::KEY_RCONTROL, false);
+            g_run.closed = true;
+            platform::journal::PostInputMessage(app.GetWindowHandle(), platform::WM_CLOSE, 0, 0);
+        }
+        return;
+    }
+    if (game == nullptr) {
+        // The menu: P starts the game.
+        if (g_run.pass % 20 == 5) Tap(Strata::KEY_P);
+        return;
+    }
+    if (g_run.gameStart < 0) {
+        g_run.gameStart = g_run.pass;
+        g_run.segmentEnd = g_run.pass;
+        g_run.nextDecision = g_run.pass;
+    }
+    if (g_run.died) {
+        g_run.died = false;
+        if (!g_run.allowDeath) FailHere(0);
+        g_run.deathsAt +=
+            (g_run.deathsAt.empty() ? "x=" : " x=") + std::to_string(static_cast<int>(ScrollX(*game)));
+        std::fprintf(stderr, "levelbot: the ship died at pass %ld (view at x=%d)\n", g_run.pass,
+                     static_cast<int>(ScrollX(*game)));
+    }
+    if (game->playerDead) {
+        ApplyMove(0);
+        if (g_run.pass % 10 == 0) Tap(Strata::KEY_SPACE);
+        return;
+    }
+    PressKey(Strata::KEY_RCONTROL, true);
+    if (g_run.pass >= g_run.segmentEnd) {
+        if (settings.verbose)
+            std::fprintf(stderr, "levelbot: pass %ld, view at x=%d, score %u\n", g_run.pass,
+                         static_cast<int>(ScrollX(*game)), g_run.score);
+        Segment(*game);
+    }
+    if (g_run.pass >= g_run.nextDecision) {
+        g_run.nextDecision = g_run.pass + settings.chunkPasses;
+        Decide(*game);
+        if (g_run.role == Run::Probe) {
+            ProbePass(app);
+            return;
+        }
+    }
+    ApplyMove(g_run.move);
+}
+
+} // namespace LevelBot
