@@ -32,6 +32,15 @@ void LatchKeyPress(uint32_t scanCode) {
     l.pressedThisPass = true;
 }
 
+void LatchKeyHeld(uint32_t scanCode) {
+    if (scanCode == 0 || scanCode >= 256) return;
+    Latch& l = TheLatch();
+    if (l.pressed[scanCode] || l.upOwed[scanCode]) return;
+    l.pressed[scanCode] = true;
+    l.polled[scanCode] = false;
+    l.pressedThisPass = true;
+}
+
 bool PollKeyState(uint32_t scanCode, bool downNow) {
     if (scanCode >= 256) return downNow;
     Latch& l = TheLatch();

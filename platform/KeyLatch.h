@@ -14,6 +14,10 @@ namespace platform {
 
 // A key (DirectInput scan code) went down.
 void LatchKeyPress(uint32_t scanCode);
+// A modifier (Alt, Ctrl, Shift) was held when another key went down: it stays latched with that
+// press, so a chord whose modifier is let go in the same pump (Alt+Enter typed fast) is still one.
+// Unlike a press, it never counts as a second press of the modifier.
+void LatchKeyHeld(uint32_t scanCode);
 // The state a poll reports for a key that is `downNow`: down while a press of it is latched (the
 // latch is then marked as seen). A key pressed again after a seen press is first reported up for
 // one poll, so that two presses in quick succession are two presses and not one long one.

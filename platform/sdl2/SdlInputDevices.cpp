@@ -35,6 +35,13 @@ int WheelWatch(void*, SDL_Event* event) {
         // A key pressed and released within one message pump is up again when the poll reads the
         // keyboard state: the latch keeps the press for the polls of a whole loop pass.
         LatchKeyPress(scanCode);
+        // The modifiers held with it belong to the same chord, even if they are let go before
+        // the next poll.
+        static const struct { Uint16 mod; uint32_t scanCode; } kModifiers[] = {
+            {KMOD_LALT, 0x38}, {KMOD_RALT, 0xB8}, {KMOD_LCTRL, 0x1D},
+            {KMOD_RCTRL, 0x9D}, {KMOD_LSHIFT, 0x2A}, {KMOD_RSHIFT, 0x36}};
+        for (const auto& m : kModifiers)
+            if (event->key.keysym.mod & m.mod) LatchKeyHeld(m.scanCode);
     }
     return 1;
 }

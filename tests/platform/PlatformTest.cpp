@@ -374,6 +374,21 @@ TEST(KeyLatch, ASecondTapIsSeenAsASecondPress) {
     platform::ForgetPolledKeyPresses();
     for (int poll = 0; poll < 3; ++poll) EXPECT_TRUE(platform::PollKeyState(0xD0, true)); // held on
     EXPECT_FALSE(platform::PollKeyState(0xD0, false));
+    // Alt held for Enter, let go before the poll: both are seen together, and Alt held on through
+    // further chords is never reported up.
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyPress(0x1C);
+    platform::LatchKeyHeld(0x38);
+    EXPECT_TRUE(platform::PollKeyState(0x38, false));
+    EXPECT_TRUE(platform::PollKeyState(0x1C, false));
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
+    platform::LatchKeyHeld(0x38);
+    EXPECT_TRUE(platform::PollKeyState(0x38, true));
+    platform::ForgetPolledKeyPresses();
+    platform::ForgetPolledKeyPresses();
+    EXPECT_FALSE(platform::PollKeyState(0x38, false));
+
     platform::LatchKeyPress(0xD0); // up was seen: a new press is down at once
     EXPECT_TRUE(platform::PollKeyState(0xD0, true));
     platform::ForgetPolledKeyPresses();
