@@ -149,8 +149,8 @@ void SetKey(uint32_t scanCode, bool down) {
     const bool wasDown = s.keys[scanCode];
     if (!down && !wasDown) return;
     s.keys[scanCode] = down;
-    // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
-    if (down && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
+    // On a desktop backend a scripted press is polled beside the real keys: latch it like theirs.
+    if (down && (CurrentBackend() == Backend::Sdl2 || CurrentBackend() == Backend::Win32)) LatchKeyPress(scanCode);
     if (down && !wasDown && scanCode == 0x45) s.numLock = !s.numLock;
     if (!s.sink) return;
     KeyModifiers modifiers;

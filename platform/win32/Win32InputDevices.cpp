@@ -5,6 +5,7 @@
 // backend.
 
 #include "platform/InputDeviceBase.h"
+#include "platform/KeyLatch.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/win32/MessageInput.h"
 #include "platform/win32/Win32Window.h"
@@ -25,15 +26,12 @@ class Win32Keyboard : public BasicInputDevice {
     Win32Keyboard() { AddKeyboardKeys(); }
 
   protected:
-    void Refresh() override { pressed_ = win32::TakePressedKeys(); }
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset & 0xFF;
-        const bool down = win32::MessageKeyDown(scanCode) || pressed_[scanCode] || headless::IsKeyDown(scanCode);
+        const bool down =
+            win32::MessageKeyDown(scanCode) || PollLatchedKeyPress(scanCode) || headless::IsKeyDown(scanCode);
         return down ? 0x80 : 0;
     }
-
-  private:
-    std::array<bool, 256> pressed_{}; // went down since the poll before this one
 };
 
 // The physical mouse buttons now: bit 0 left, bit 1 right, bit 2 middle.
