@@ -90,5 +90,7 @@ game=""
 [ $status -eq 0 ] || fail "the program ended with status $status"
 # Leaving saves the key bindings (a new file renamed over the old one).
 grep -q "^Control" settings.ini || fail "settings.ini was not written"
+# The pad places exist without any pad, so the pad bindings are kept too.
+grep -q "^Pad.Fire" settings.ini || fail "settings.ini has no pad bindings (no pad places?)"
 echo "--- trace"; cat trace.txt
 echo "ok: the Win32 window shows the menu, takes keys and closes"
