@@ -225,7 +225,8 @@ bool FinalPath(const std::wstring& path, std::wstring& out, DWORD& error) {
         return false;
     }
     std::vector<wchar_t> buffer(MAX_PATH + 1);
-    DWORD n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
+    DWORD n =
+        ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
     if (n >= buffer.size()) {
         buffer.resize(n + 1);
         n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
@@ -276,8 +277,9 @@ FileHandle CreateReplacement(const std::string& target, std::string& tempName, s
             SetError(error, ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE probe =
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE) {
             const DWORD e = ::GetLastError();
             if (e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT) {
@@ -287,7 +289,8 @@ FileHandle CreateReplacement(const std::string& target, std::string& tempName, s
         } else {
             ::CloseHandle(probe);
         }
-        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (kept != 0) keep = kept;
     } else {
         const DWORD e = ::GetLastError();
@@ -300,10 +303,11 @@ FileHandle CreateReplacement(const std::string& target, std::string& tempName, s
     const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
     const std::wstring base = slash == std::wstring::npos ? path : path.substr(slash + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::wstring name = folder + L"." + base + L"." + win32::Widen(win32::RandomNamePart()) + L".tmp";
+        const std::wstring name =
+            folder + L"." + base + L"." + win32::Widen(win32::RandomNamePart()) + L".tmp";
         // CREATE_NEW never opens an existing file or follows a link that is already there.
-        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 keep, nullptr);
+        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, keep, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD e = ::GetLastError();
             if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;

@@ -44,8 +44,8 @@ bool Write(const std::string& utf8Name, const uint32_t* pixels, int width, int h
         rows[i * channels + 2] = static_cast<uint8_t>(pixels[i]);
         if (alpha) rows[i * channels + 3] = static_cast<uint8_t>(pixels[i] >> 24);
     }
-    const bool encoded =
-        stbi_write_png_to_func(&WriteData, &state, width, height, channels, rows.data(), width * channels) != 0;
+    const bool encoded = stbi_write_png_to_func(&WriteData, &state, width, height, channels, rows.data(),
+                                                width * channels) != 0;
     const bool written = encoded && !state.failed && FileFlush(state.file);
     FileClose(state.file);
     if (!written) {
@@ -60,7 +60,8 @@ bool Write(const std::string& utf8Name, const uint32_t* pixels, int width, int h
 }
 } // namespace
 
-bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, int height, std::string* error) {
+bool WritePng(const std::string& utf8Name, const uint32_t* pixels, int width, int height,
+              std::string* error) {
     return Write(utf8Name, pixels, width, height, false, error);
 }
 

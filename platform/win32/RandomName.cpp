@@ -15,7 +15,8 @@ std::string RandomNamePart() {
     // Without the random source, the clock and the process still vary.
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    uint64_t fallback = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(::GetCurrentProcessId()) << 40);
+    uint64_t fallback =
+        static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(::GetCurrentProcessId()) << 40);
     std::string out;
     for (int i = 0; i < 12; ++i) {
         unsigned int value = 0;

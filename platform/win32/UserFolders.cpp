@@ -19,7 +19,8 @@ namespace {
 std::string AppDataFolder() {
     PWSTR path = nullptr;
     std::string out;
-    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &path)) && path != nullptr)
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &path)) &&
+        path != nullptr)
         out = win32::Narrow(path);
     ::CoTaskMemFree(path);
     if (out.empty()) {
@@ -48,7 +49,8 @@ bool FolderWritable(const std::string& folder) {
     std::string prefix = NativePath(path);
     if (prefix.back() != '\\') prefix += '\\';
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::wstring name = win32::Widen(prefix + ".vantor-write-test." + win32::RandomNamePart() + ".tmp");
+        const std::wstring name =
+            win32::Widen(prefix + ".vantor-write-test." + win32::RandomNamePart() + ".tmp");
         HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

@@ -29,8 +29,10 @@ const XInputEntries& XInput() {
         for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
             HMODULE m = ::LoadLibraryW(name);
             if (m == nullptr) continue;
-            e.get = reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(::GetProcAddress(m, "XInputGetState")));
-            e.set = reinterpret_cast<XInputSetStateFn>(reinterpret_cast<void*>(::GetProcAddress(m, "XInputSetState")));
+            e.get = reinterpret_cast<XInputGetStateFn>(
+                reinterpret_cast<void*>(::GetProcAddress(m, "XInputGetState")));
+            e.set = reinterpret_cast<XInputSetStateFn>(
+                reinterpret_cast<void*>(::GetProcAddress(m, "XInputSetState")));
             if (e.get != nullptr) return e;
             ::FreeLibrary(m);
             e = XInputEntries();
@@ -42,10 +44,21 @@ const XInputEntries& XInput() {
 
 // Our buttons as XInput's (the guide button is not reported by XInputGetState).
 const WORD kButtonMasks[kPadButtonCount] = {
-    XINPUT_GAMEPAD_A,          XINPUT_GAMEPAD_B,           XINPUT_GAMEPAD_X,         XINPUT_GAMEPAD_Y,
-    XINPUT_GAMEPAD_LEFT_SHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_BACK, XINPUT_GAMEPAD_START,
-    XINPUT_GAMEPAD_LEFT_THUMB, XINPUT_GAMEPAD_RIGHT_THUMB, 0,                         XINPUT_GAMEPAD_DPAD_UP,
-    XINPUT_GAMEPAD_DPAD_DOWN,  XINPUT_GAMEPAD_DPAD_LEFT,   XINPUT_GAMEPAD_DPAD_RIGHT,
+    XINPUT_GAMEPAD_A,
+    XINPUT_GAMEPAD_B,
+    XINPUT_GAMEPAD_X,
+    XINPUT_GAMEPAD_Y,
+    XINPUT_GAMEPAD_LEFT_SHOULDER,
+    XINPUT_GAMEPAD_RIGHT_SHOULDER,
+    XINPUT_GAMEPAD_BACK,
+    XINPUT_GAMEPAD_START,
+    XINPUT_GAMEPAD_LEFT_THUMB,
+    XINPUT_GAMEPAD_RIGHT_THUMB,
+    0,
+    XINPUT_GAMEPAD_DPAD_UP,
+    XINPUT_GAMEPAD_DPAD_DOWN,
+    XINPUT_GAMEPAD_DPAD_LEFT,
+    XINPUT_GAMEPAD_DPAD_RIGHT,
 };
 
 class Places {
@@ -92,7 +105,8 @@ class XInputPlace : public BasicInputDevice {
                                                       AxisKind::RY, AxisKind::Z, AxisKind::RZ};
         uint32_t offset = 0;
         for (int a = 0; a < kPadAxisCount; ++a) {
-            AddObject({PadAxisName(static_cast<PadAxis>(a)), DIDFT_ABSAXIS, offset, kinds[a], false}, 0, 65535);
+            AddObject({PadAxisName(static_cast<PadAxis>(a)), DIDFT_ABSAXIS, offset, kinds[a], false}, 0,
+                      65535);
             offset += 4;
         }
         for (int b = 0; b < kPadButtonCount; ++b) {
@@ -116,7 +130,8 @@ class XInputPlace : public BasicInputDevice {
         ThePlaces().Sync();
         const int slot = ThePlaces().Slot(place_);
         state_ = XINPUT_STATE{};
-        if (slot >= 0 && XInput().get(static_cast<DWORD>(slot), &state_) != ERROR_SUCCESS) state_ = XINPUT_STATE{};
+        if (slot >= 0 && XInput().get(static_cast<DWORD>(slot), &state_) != ERROR_SUCCESS)
+            state_ = XINPUT_STATE{};
         if (rumbleEnd_ != 0 && ::GetTickCount64() >= rumbleEnd_) Vibrate(0, 0);
     }
     // Sticks and triggers as 0..65535 with the rest at the centre (Y growing downwards, as

@@ -35,7 +35,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 bool WriteAll(platform::FileHandle f, const std::string& text) {
-    return platform::FileWrite(f, text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
+    return platform::FileWrite(f, text.data(), static_cast<int64_t>(text.size())) ==
+           static_cast<int64_t>(text.size());
 }
 
 std::string ReadAll(const std::string& name) {
@@ -68,8 +69,10 @@ void Replacements(const std::string& dir) {
     Check(f1 && WriteAll(f1, "first") && platform::FileFlush(f1), "the new file takes its contents");
     platform::FileClose(f1);
     platform::FileClose(f2);
-    Check(platform::RenameOver(t1, final1) && ReadAll(level) == "first", "and replaces the target in one step");
-    Check(platform::RemoveFile(t2) && FilesIn(dir).size() == 1, "a replacement given up leaves nothing behind");
+    Check(platform::RenameOver(t1, final1) && ReadAll(level) == "first",
+          "and replaces the target in one step");
+    Check(platform::RemoveFile(t2) && FilesIn(dir).size() == 1,
+          "a replacement given up leaves nothing behind");
 
     // A hidden target stays hidden.
     Check(SetAttributes(level, FILE_ATTRIBUTE_HIDDEN), "(the level is made hidden)");
@@ -101,7 +104,8 @@ void Replacements(const std::string& dir) {
 
     // PNG files go the same way.
     const uint32_t pixels[4] = {0x00FF0000, 0x0000FF00, 0x800000FF, 0xFFFFFFFF};
-    Check(platform::WritePng(dir + "\\a.png", pixels, 2, 2) && platform::WritePngWithAlpha(dir + "\\b.png", pixels, 2, 2),
+    Check(platform::WritePng(dir + "\\a.png", pixels, 2, 2) &&
+              platform::WritePngWithAlpha(dir + "\\b.png", pixels, 2, 2),
           "PNG files are written");
     Check(ReadAll(dir + "\\a.png").substr(1, 3) == "PNG" && ReadAll(dir + "\\b.png").substr(1, 3) == "PNG" &&
               FilesIn(dir).size() == 4,
@@ -116,7 +120,8 @@ void Folders(const std::string& dir) {
     Check(!platform::FolderWritable(dir + "\\missing"), "a missing folder is not writable");
     const std::string config = platform::UserConfigFolder(), data = platform::UserDataFolder();
     std::printf("config folder %s, data folder %s\n", config.c_str(), data.c_str());
-    Check(platform::IsAbsolutePath(config) && platform::IsFolder(config), "the settings folder is a full path");
+    Check(platform::IsAbsolutePath(config) && platform::IsFolder(config),
+          "the settings folder is a full path");
     Check(platform::IsAbsolutePath(data) && platform::IsFolder(data), "the data folder is a full path");
 }
 
