@@ -21,3 +21,8 @@ add_custom_target(vantor_windows_zip ALL
 add_executable(logpipeprobe ${CMAKE_SOURCE_DIR}/tests/windows/LogPipeProbe.cpp)
 target_link_libraries(logpipeprobe PRIVATE vantor_platform)
 target_link_options(logpipeprobe PRIVATE -municode)
+
+# The files and folders of the Windows platform, checked under Wine (not part of the zip).
+add_executable(filesprobe ${CMAKE_SOURCE_DIR}/tests/windows/FilesProbe.cpp)
+target_link_libraries(filesprobe PRIVATE vantor_platform)
+target_link_options(filesprobe PRIVATE -municode)

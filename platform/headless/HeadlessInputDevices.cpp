@@ -158,8 +158,9 @@ void SetKey(uint32_t scanCode, bool down) {
     if (!down && !wasDown) return;
     ++Version();
     s.keys[scanCode] = down;
-    // On the SDL backend a scripted press is polled beside the real keys: latch it like theirs.
-    if (down && !wasDown && CurrentBackend() == Backend::Sdl2) LatchKeyPress(scanCode);
+    // On a desktop backend a scripted press is polled beside the real keys: latch it like theirs.
+    if (down && !wasDown && (CurrentBackend() == Backend::Sdl2 || CurrentBackend() == Backend::Win32))
+        LatchKeyPress(scanCode);
     if (down && !wasDown && scanCode == 0x45) s.numLock = !s.numLock;
     if (!s.sink) return;
     KeyModifiers modifiers;

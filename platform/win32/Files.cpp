@@ -2,10 +2,10 @@
 // error codes (GetLastError).
 #include "platform/Files.h"
 
+#include "platform/win32/RandomName.h"
 #include "platform/win32/Win32Api.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <vector>
 
@@ -215,10 +215,112 @@ bool RenameOver(const std::string& from, const std::string& to, int* error) {
     return true;
 }
 
-std::string TemporaryNameBeside(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    return NativePath(target) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "_" +
-           std::to_string(counter++);
+namespace {
+// The file a symbolic link (or other name surrogate) finally names, as a plain drive or share path.
+bool FinalPath(const std::wstring& path, std::wstring& out, DWORD& error) {
+    HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        return false;
+    }
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    DWORD n =
+        ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
+    if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
+    }
+    error = n == 0 || n >= buffer.size() ? ::GetLastError() : 0;
+    ::CloseHandle(h);
+    if (error != 0 || n == 0 || n >= buffer.size()) {
+        if (error == 0) error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    out.assign(buffer.data(), n);
+    if (out.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        out = L"\\" + out.substr(7);
+    else if (out.rfind(L"\\\\?\\", 0) == 0)
+        out = out.substr(4);
+    return true;
+}
+} // namespace
+
+FileHandle CreateReplacement(const std::string& target, std::string& tempName, std::string& finalName,
+                             int* error) {
+    tempName.clear();
+    finalName.clear();
+    std::wstring path = Wide(target);
+    if (path.empty() || path.back() == L'\\') {
+        SetError(error, ERROR_DIRECTORY);
+        return nullptr;
+    }
+    // Attributes the new file keeps from the old one; a new file gets the folder's defaults.
+    DWORD keep = FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // Replace the file the link points to; the link itself stays as it is.
+        DWORD e = 0;
+        if (!FinalPath(path, path, e)) {
+            SetError(error, e);
+            return nullptr;
+        }
+        attributes = ::GetFileAttributesW(path.c_str());
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            SetError(error, ERROR_DIRECTORY);
+            return nullptr;
+        }
+        // Read-only, or not ours to write: the old file stays.
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            SetError(error, ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        HANDLE probe =
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT) {
+                SetError(error, ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
+        } else {
+            ::CloseHandle(probe);
+        }
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept != 0) keep = kept;
+    } else {
+        const DWORD e = ::GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND) {
+            SetError(error, e);
+            return nullptr;
+        }
+    }
+    const size_t slash = path.rfind(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring base = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::wstring name =
+            folder + L"." + base + L"." + win32::Widen(win32::RandomNamePart()) + L".tmp";
+        // CREATE_NEW never opens an existing file or follows a link that is already there.
+        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, keep, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
+            SetError(error, e);
+            return nullptr;
+        }
+        tempName = win32::Narrow(name);
+        finalName = win32::Narrow(path);
+        SetError(error, 0);
+        return new FileObject{h, FileMode::Write};
+    }
+    SetError(error, ERROR_FILE_EXISTS);
+    return nullptr;
 }
 
 std::string ExecutablePath() {

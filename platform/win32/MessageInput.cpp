@@ -1,10 +1,11 @@
 #include "platform/win32/MessageInput.h"
 
+#include "platform/KeyLatch.h"
+
 namespace platform::win32 {
 
 namespace {
 std::array<bool, 256> g_down{};
-std::array<bool, 256> g_pressed{};
 int32_t g_wheel = 0;
 bool g_rawSeen = false;
 int32_t g_rawX = 0, g_rawY = 0;
@@ -18,8 +19,16 @@ void NoteKeyMessage(uint32_t lParam, bool down) {
     else if (extended)
         code |= 0x80; // extended keys count from 128, as DirectInput numbers them
     if (code == 0) return;
+    const bool wasDown = g_down[code];
     g_down[code] = down;
-    if (down) g_pressed[code] = true;
+    // A key pressed and released within one message pump is up again when the keyboard is polled:
+    // the latch keeps the press for the polls of a whole loop pass (auto-repeat is no new press).
+    if (down && !wasDown) {
+        LatchKeyPress(code);
+        // Modifiers held with it belong to the same chord, even if let go before the next poll.
+        for (uint32_t modifier : {0x38u, 0xB8u, 0x1Du, 0x9Du, 0x2Au, 0x36u})
+            if (g_down[modifier]) LatchKeyHeld(modifier);
+    }
 }
 
 void ReleaseAllKeys() {
@@ -28,12 +37,6 @@ void ReleaseAllKeys() {
 
 bool MessageKeyDown(uint32_t scanCode) {
     return scanCode < g_down.size() && g_down[scanCode];
-}
-
-std::array<bool, 256> TakePressedKeys() {
-    std::array<bool, 256> pressed = g_pressed;
-    g_pressed.fill(false);
-    return pressed;
 }
 
 void NoteWheel(int delta) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the window's keyboard and wheel messages tell the input devices: keys by DirectInput scan
-// code (from the scan code and extended bit of each key message), a latch of keys that went down
-// since the keyboard's last poll (so a press shorter than a poll is still seen once), and the
+// code (from the scan code and extended bit of each key message; presses also go to the key latch
+// of KeyLatch.h, so a press shorter than a poll is still seen for a whole loop pass), and the
 // running total of wheel movement. Main thread only.
 
 #include <array>
@@ -13,8 +13,6 @@ void NoteKeyMessage(uint32_t lParam, bool down);
 // All keys up (the window lost the keyboard: their releases will not arrive).
 void ReleaseAllKeys();
 bool MessageKeyDown(uint32_t scanCode);
-// The keys that went down since the last call, cleared by the call.
-std::array<bool, 256> TakePressedKeys();
 
 void NoteWheel(int delta);
 int32_t WheelTotal();

@@ -1,17 +1,19 @@
 // Input devices on Windows: the keyboard from the window's key messages (keys numbered by
 // DirectInput scan codes), the mouse from raw input (or the cursor), the buttons and the wheel
-// messages, game pads through XInput and other joysticks through the multimedia joystick calls. A
-// scripted run (--script) adds the scripted keyboard and mouse of HeadlessInput.h, as on the SDL
-// backend.
+// messages, two game-pad places that XInput pads fill at any time (XInputPlaces.h), and other
+// joysticks through the multimedia joystick calls. A scripted run (--script) adds the scripted
+// keyboard and mouse of HeadlessInput.h, as on the SDL backend.
 
+#include "platform/Gamepad.h"
 #include "platform/InputDeviceBase.h"
+#include "platform/KeyLatch.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/win32/MessageInput.h"
 #include "platform/win32/Win32Window.h"
+#include "platform/win32/XInputPlaces.h"
 #include "platform/win32/Win32Api.h"
 
 #include <mmsystem.h>
-#include <xinput.h>
 
 #include <algorithm>
 #include <array>
@@ -25,15 +27,11 @@ class Win32Keyboard : public BasicInputDevice {
     Win32Keyboard() { AddKeyboardKeys(); }
 
   protected:
-    void Refresh() override { pressed_ = win32::TakePressedKeys(); }
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset & 0xFF;
-        const bool down = win32::MessageKeyDown(scanCode) || pressed_[scanCode] || headless::IsKeyDown(scanCode);
-        return down ? 0x80 : 0;
+        const bool downNow = win32::MessageKeyDown(scanCode) || headless::IsKeyDown(scanCode);
+        return PollKeyState(scanCode, downNow) ? 0x80 : 0;
     }
-
-  private:
-    std::array<bool, 256> pressed_{}; // went down since the poll before this one
 };
 
 // The physical mouse buttons now: bit 0 left, bit 1 right, bit 2 middle.
@@ -105,98 +103,6 @@ class Win32Mouse : public BasicInputDevice {
     int32_t x_ = 0, y_ = 0;
     int32_t scriptX_ = 0, scriptY_ = 0, scriptWheel_ = 0;
     uint32_t buttons_ = 0;
-};
-
-// XInput, loaded at run time from whichever version the system has.
-using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
-XInputGetStateFn XInputGetStateEntry() {
-    static XInputGetStateFn entry = [] {
-        for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
-            if (HMODULE m = ::LoadLibraryW(name)) {
-                if (auto f = reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(::GetProcAddress(m, "XInputGetState"))))
-                    return f;
-                ::FreeLibrary(m);
-            }
-        }
-        return static_cast<XInputGetStateFn>(nullptr);
-    }();
-    return entry;
-}
-
-// A game pad: six absolute axes (sticks with Y growing downwards, as DirectInput reports them, and
-// the triggers), the d-pad as a hat and ten buttons.
-class XInputPad : public BasicInputDevice {
-  public:
-    explicit XInputPad(DWORD index) : index_(index) {
-        static const char* const axisNames[] = {"X Axis", "Y Axis", "X Rotation", "Y Rotation", "Z Axis", "Z Rotation"};
-        static const AxisKind axisKinds[] = {AxisKind::X, AxisKind::Y, AxisKind::RX, AxisKind::RY, AxisKind::Z, AxisKind::RZ};
-        uint32_t offset = 0;
-        for (int i = 0; i < 6; ++i, offset += 4)
-            AddObject({axisNames[i], DIDFT_ABSAXIS, offset, axisKinds[i], false}, 0, 65535);
-        AddObject({"Hat Switch", DIDFT_POV, offset, AxisKind::None, false});
-        offset += 4;
-        static const char* const buttonNames[] = {"A", "B", "X", "Y", "LB", "RB", "Back", "Start", "LS", "RS"};
-        for (const char* name : buttonNames)
-            AddObject({std::string("Button ") + name, DIDFT_PSHBUTTON, offset++, AxisKind::None, false});
-    }
-
-  protected:
-    bool Attached() const override {
-        XINPUT_STATE s;
-        auto get = XInputGetStateEntry();
-        return get && get(index_, &s) == ERROR_SUCCESS;
-    }
-    void Refresh() override {
-        auto get = XInputGetStateEntry();
-        if (!get || get(index_, &state_) != ERROR_SUCCESS) state_ = XINPUT_STATE{};
-    }
-    uint32_t ReadObject(size_t object) override {
-        const XINPUT_GAMEPAD& g = state_.Gamepad;
-        auto stick = [](int v, bool down) { return static_cast<uint32_t>(down ? 32767 - v : v + 32768); };
-        auto trigger = [](BYTE v) { return static_cast<uint32_t>(v) * 65535u / 255u; };
-        switch (object) {
-        case 0:
-            return stick(g.sThumbLX, false);
-        case 1:
-            return stick(g.sThumbLY, true);
-        case 2:
-            return stick(g.sThumbRX, false);
-        case 3:
-            return stick(g.sThumbRY, true);
-        case 4:
-            return trigger(g.bLeftTrigger);
-        case 5:
-            return trigger(g.bRightTrigger);
-        case 6:
-            return Hat(g.wButtons);
-        default: {
-            static const WORD masks[] = {XINPUT_GAMEPAD_A,          XINPUT_GAMEPAD_B,           XINPUT_GAMEPAD_X,
-                                         XINPUT_GAMEPAD_Y,          XINPUT_GAMEPAD_LEFT_SHOULDER,
-                                         XINPUT_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_BACK,    XINPUT_GAMEPAD_START,
-                                         XINPUT_GAMEPAD_LEFT_THUMB, XINPUT_GAMEPAD_RIGHT_THUMB};
-            const size_t b = object - 7;
-            return b < 10 && (g.wButtons & masks[b]) ? 0x80 : 0;
-        }
-        }
-    }
-
-  private:
-    static uint32_t Hat(WORD buttons) {
-        const bool up = buttons & XINPUT_GAMEPAD_DPAD_UP, down = buttons & XINPUT_GAMEPAD_DPAD_DOWN;
-        const bool left = buttons & XINPUT_GAMEPAD_DPAD_LEFT, right = buttons & XINPUT_GAMEPAD_DPAD_RIGHT;
-        if (up && right) return 4500;
-        if (right && down) return 13500;
-        if (down && left) return 22500;
-        if (left && up) return 31500;
-        if (up) return 0;
-        if (right) return 9000;
-        if (down) return 18000;
-        if (left) return 27000;
-        return POV_CENTERED;
-    }
-
-    DWORD index_;
-    XINPUT_STATE state_{};
 };
 
 // A joystick of the multimedia joystick driver: its axes, its hat when it has one, its buttons.
@@ -286,18 +192,14 @@ class Win32InputDevices : public InputDevices {
         enumerated_.push_back({Kind::Keyboard, 0});
         devices.push_back({"Mouse", DI8DEVTYPE_MOUSE, false});
         enumerated_.push_back({Kind::Mouse, 0});
-        bool pads = false;
-        if (auto get = XInputGetStateEntry()) {
-            for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i) {
-                XINPUT_STATE s;
-                if (get(i, &s) != ERROR_SUCCESS) continue;
-                devices.push_back({"XInput Controller " + std::to_string(i + 1), DI8DEVTYPE_GAMEPAD, false});
-                enumerated_.push_back({Kind::Pad, i});
-                pads = true;
-            }
+        // The pad places always exist, so that the virtual keys stay numbered alike with and
+        // without pads; XInput pads come and go inside them.
+        for (int place = 0; place < kPadPlaces; ++place) {
+            devices.push_back({win32::XInputPlaceName(place), DI8DEVTYPE_GAMEPAD, false});
+            enumerated_.push_back({Kind::Pad, static_cast<DWORD>(place)});
         }
-        // Pads also show up as multimedia joysticks; those are listed only without XInput pads.
-        if (!pads) {
+        // XInput pads also show up as multimedia joysticks; those are listed only without them.
+        if (!win32::AnyXInputPad()) {
             const UINT count = std::min<UINT>(::joyGetNumDevs(), 16);
             for (UINT id = 0; id < count; ++id) {
                 JOYCAPSW caps{};
@@ -323,7 +225,7 @@ class Win32InputDevices : public InputDevices {
         case Kind::Mouse:
             return std::make_unique<Win32Mouse>();
         case Kind::Pad:
-            return std::make_unique<XInputPad>(e.id);
+            return win32::CreateXInputPlace(static_cast<int>(e.id));
         case Kind::Joystick: {
             JOYCAPSW caps{};
             if (::joyGetDevCapsW(e.id, &caps, sizeof(caps)) != JOYERR_NOERROR) return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Window.h"
 
 #include "platform/Cp1252.h"
+#include "platform/KeyLatch.h"
 #include "platform/Stretch.h"
 #include "platform/win32/MessageInput.h"
 #include "platform/win32/Win32Api.h"
@@ -265,6 +266,8 @@ void Win32Window::DrawSplashText(WindowHandle window, const std::string& text) {
 
 bool Win32Window::PumpNative(bool wait) {
     if (!AnyNative()) return false;
+    // Presses that the polls of the last loop pass saw have done their work.
+    ForgetPolledKeyPresses();
     // Waits for a message, but not for long: messages sent by the system (activation) are handled
     // inside the wait without ending it.
     if (wait) ::MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

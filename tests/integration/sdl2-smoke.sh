@@ -30,6 +30,12 @@ sleep 1
 timeout 20 import -window root screen.png
 geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry)
 echo "window: $geometry"
+# Escape only once the script's shot is written (a loaded machine runs the 200 ticks slowly).
+for i in $(seq 1 300); do
+    [ -s sdl2.png ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
 # Escape, again if it was missed.
 for attempt in 1 2 3; do
     xdotool windowfocus "$window" 2>/dev/null

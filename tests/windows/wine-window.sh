@@ -1,8 +1,9 @@
 #!/bin/bash
 # wine-window.sh WINDOWS_BUILD_DIR XWDPAGE
 # vantor.exe in a real Win32 window under Wine, on the X server (Xvfb) of the run's Wine session:
-# the window opens and shows the menu (found in a screenshot of the X root window), a key pressed
-# on the X keyboard (xdotool) reaches the game and starts it, and Escape twice ends the program.
+# the window opens and shows the menu (found in a screenshot of the X root window), a tap of no
+# length on the X keyboard (xdotool) reaches the game and starts it, and Escape twice ends the
+# program.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh" "$1"
@@ -58,7 +59,7 @@ for attempt in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ $found -eq 0 ] || fail "the menu is not on the screen"
 
-# A real key on the X keyboard, held briefly like a finger would; pressed again (up to three times)
+# Real keys on the X keyboard, held briefly like a finger would; pressed again (up to three times)
 # when a busy machine made the program miss it.
 xdotool windowfocus --sync "$window"
 press_until() { # key condition what
@@ -71,10 +72,16 @@ press_until() { # key condition what
     done
     fail "$3"
 }
-press_until p 'grep -q state=GSGame trace.txt' "the key P did not reach the game"
-echo "P started the game"
-# Escape leaves the game, Escape again quits.
-press_until Escape '[ "$(grep -c state=GSMenu trace.txt)" -ge 2 ]' "Escape did not return to the menu"
+# P as a tap of no length (xdotool's "key" sends the press and the release back to back): the
+# press is seen by the whole loop pass, so the menu starts the game, each time. Escape leaves it.
+for round in 1 2; do
+    sleep 0.3
+    xdotool key p
+    waitfor "[ \"\$(grep -c state=GSGame trace.txt)\" -ge $round ]" 50 || fail "tap $round of P did not reach the game"
+    echo "tap $round of P started the game"
+    press_until Escape "[ \"\$(grep -c state=GSMenu trace.txt)\" -ge $((round + 1)) ]" "Escape did not return to the menu"
+done
+# Escape in the menu quits.
 sleep 0.5
 press_until Escape '! kill -0 $game' "Escape in the menu did not end the program"
 wait "$game"
@@ -83,5 +90,7 @@ game=""
 [ $status -eq 0 ] || fail "the program ended with status $status"
 # Leaving saves the key bindings (a new file renamed over the old one).
 grep -q "^Control" settings.ini || fail "settings.ini was not written"
+# The pad places exist without any pad, so the pad bindings are kept too.
+grep -q "^Pad.Fire" settings.ini || fail "settings.ini has no pad bindings (no pad places?)"
 echo "--- trace"; cat trace.txt
 echo "ok: the Win32 window shows the menu, takes keys and closes"
