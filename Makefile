@@ -1,7 +1,11 @@
 # The two user-facing commands: `make run` and `make test`.
 BUILD_DIR := Release
 
-.PHONY: run test deps build
+# `make fuzz` runs every fuzz target this many seconds; `make test` runs each for a short while.
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 5
+
+.PHONY: run test deps build fuzz
 
 deps:
 	@bash tools/install-deps.sh
@@ -15,8 +19,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
-	@# The unit-ownership tests of the world and the bosses also run under AddressSanitizer.
+	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null
-	@cmake --build $(BUILD_DIR)/asan --target test_game test_game-boss
-	cd $(BUILD_DIR)/asan/tests/game && ./test_game --gtest_brief=1
-	cd $(BUILD_DIR)/asan/tests/game-boss && ./test_game-boss --gtest_brief=1
+	@cmake --build $(BUILD_DIR)/asan
+	ctest --test-dir $(BUILD_DIR)/asan --output-on-failure
+	@# Every fuzz target for a few seconds (when clang is installed).
+	tests/fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz: deps
+	tests/fuzz/run.sh $(FUZZ_SECONDS)

@@ -4,7 +4,7 @@
 set -e
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2
           libvorbis-dev libogg-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth xdotool sox)
+          xvfb xauth xdotool sox clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -30,7 +30,77 @@ long TellCallback(void* source) {
     return static_cast<long>(platform::FileSeek(static_cast<platform::FileHandle>(source), 0, 1));
 }
 
-// Walks every page of the file: true when all pages are intact and the last one ends the stream.
+int BitsFor(uint32_t v) {
+    int bits = 0;
+    for (; v; v >>= 1)
+        ++bits;
+    return bits;
+}
+
+// Entries of a lattice codebook: the largest v with v^dim <= entries.
+uint64_t LatticeValues(uint64_t entries, uint32_t dim) {
+    uint64_t v = 1;
+    for (;;) {
+        uint64_t next = v + 1, power = 1;
+        for (uint32_t d = 0; d < dim && power <= entries; ++d)
+            power *= next;
+        if (power > entries) return v;
+        v = next;
+    }
+}
+
+// The codebooks at the start of the setup header. The system's decoder divides by a codebook's
+// dimension and trusts its sizes, so a book of dimension 0 (which no encoder writes) or one that
+// does not fit its packet is refused here, before the decoder sees it.
+const char* CheckSetupHeader(const ogg_packet& setup) {
+    if (setup.bytes < 7 || setup.packet[0] != 5 || std::memcmp(setup.packet + 1, "vorbis", 6) != 0)
+        return "no Vorbis setup header";
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, setup.packet, setup.bytes);
+    oggpack_adv(&bits, 7 * 8);
+    const long books = oggpack_read(&bits, 8) + 1;
+    for (long b = 0; b < books; ++b) {
+        if (oggpack_read(&bits, 24) != 0x564342) return "damaged Vorbis codebook";
+        const long dim = oggpack_read(&bits, 16);
+        const long entries = oggpack_read(&bits, 24);
+        if (dim < 1 || entries < 1) return "damaged Vorbis codebook (empty)";
+        if (oggpack_read(&bits, 1) == 1) { // lengths in order
+            long entry = 0;
+            oggpack_read(&bits, 5);
+            while (entry < entries) {
+                const long n = oggpack_read(&bits, BitsFor(static_cast<uint32_t>(entries - entry)));
+                if (n < 0) return "damaged Vorbis codebook";
+                entry += n;
+            }
+            if (entry > entries) return "damaged Vorbis codebook";
+        } else {
+            const bool sparse = oggpack_read(&bits, 1) == 1;
+            for (long e = 0; e < entries; ++e)
+                if (!sparse || oggpack_read(&bits, 1) == 1) oggpack_read(&bits, 5);
+        }
+        const long lookup = oggpack_read(&bits, 4);
+        if (lookup == 1 || lookup == 2) {
+            oggpack_read(&bits, 32);
+            oggpack_read(&bits, 32);
+            const long valueBits = oggpack_read(&bits, 4) + 1;
+            oggpack_read(&bits, 1);
+            const uint64_t values = lookup == 1 ? LatticeValues(static_cast<uint64_t>(entries), static_cast<uint32_t>(dim))
+                                                : static_cast<uint64_t>(entries) * static_cast<uint64_t>(dim);
+            // Skipped without reading bit by bit; a count beyond the packet ends the check below.
+            const uint64_t skip = values * static_cast<uint64_t>(valueBits);
+            if (skip > static_cast<uint64_t>(setup.bytes) * 8) return "damaged Vorbis codebook (too large)";
+            oggpack_adv(&bits, static_cast<int>(skip));
+        } else if (lookup != 0) {
+            return "damaged Vorbis codebook (lookup type)";
+        }
+        if (oggpack_bytes(&bits) > setup.bytes || oggpack_look(&bits, 0) < 0)
+            return "damaged Vorbis setup header (codebooks run past its end)";
+    }
+    return nullptr;
+}
+
+// Walks every page of the file: true when all pages are intact and the last one ends the stream,
+// and the setup header of its first stream has codebooks the decoder can use.
 bool CheckPages(const std::string& path, std::string* why) {
     platform::FileHandle file = platform::FileOpen(path, platform::FileMode::Read);
     if (!file) {
@@ -39,6 +109,9 @@ bool CheckPages(const std::string& path, std::string* why) {
     }
     ogg_sync_state sync;
     ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    bool streamStarted = false;
+    int packets = 0; // of the first stream, up to its setup header (the third)
     bool pages = false, lastEnds = false, ok = true;
     const char* problem = nullptr;
     for (;;) {
@@ -60,6 +133,20 @@ bool CheckPages(const std::string& path, std::string* why) {
             }
             pages = true;
             lastEnds = ogg_page_eos(&page) != 0;
+            if (!streamStarted) {
+                ogg_stream_init(&stream, ogg_page_serialno(&page));
+                streamStarted = true;
+            }
+            if (packets < 3 && ogg_stream_pagein(&stream, &page) == 0) {
+                ogg_packet packet;
+                while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+                    if (++packets == 3 && (problem = CheckSetupHeader(packet)) != nullptr) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (!ok) break;
+            }
         }
         if (!ok || n == 0) break;
     }
@@ -75,6 +162,7 @@ bool CheckPages(const std::string& path, std::string* why) {
         problem = "no end-of-stream page (truncated)";
         ok = false;
     }
+    if (streamStarted) ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     platform::FileClose(file);
     if (!ok && why) *why = problem;
