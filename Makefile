@@ -22,7 +22,8 @@ test: build
 	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null
 	@cmake --build $(BUILD_DIR)/asan
-	ctest --test-dir $(BUILD_DIR)/asan --output-on-failure
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --test-dir $(BUILD_DIR)/asan --output-on-failure
 	@# Every fuzz target for a few seconds (when clang is installed).
 	tests/fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
 

@@ -545,7 +545,7 @@ void ContextDescriptor::PutPixelAlpha(int x, int y, uint32_t rgb, int alpha) {
 void ContextDescriptor::HLine(int x1, int x2, int y, uint32_t rgb) {
     if (disabled || !data || !prims.hLine) return;
     if (x1 > x2) std::swap(x1, x2);
-    if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight) return;
+    if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight || clipLeft > clipRight) return;
     prims.hLine(*this, std::max(x1, clipLeft), std::min(x2, clipRight), y, rgb);
 }
 

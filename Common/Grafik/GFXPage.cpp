@@ -156,6 +156,7 @@ void GFXPage::HLine(int x1, int x2, int y, uint32_t colour, bool absolute) {
     if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight) return;
     x1 = std::max(x1, clipLeft);
     x2 = std::min(x2, clipRight);
+    if (x1 > x2) return; // an empty clip (a page without columns)
     SpanAbsolute(x1, x2, y, colour);
 }
 

@@ -66,13 +66,13 @@ const char* CheckSetupHeader(const ogg_packet& setup) {
         if (dim < 1 || entries < 1) return "damaged Vorbis codebook (empty)";
         if (oggpack_read(&bits, 1) == 1) { // lengths in order
             long entry = 0;
-            oggpack_read(&bits, 5);
+            long length = oggpack_read(&bits, 5) + 1;
             while (entry < entries) {
                 const long n = oggpack_read(&bits, BitsFor(static_cast<uint32_t>(entries - entry)));
-                if (n < 0) return "damaged Vorbis codebook";
+                if (n < 0 || n > entries - entry || length > 32) return "damaged Vorbis codebook";
                 entry += n;
+                ++length;
             }
-            if (entry > entries) return "damaged Vorbis codebook";
         } else {
             const bool sparse = oggpack_read(&bits, 1) == 1;
             for (long e = 0; e < entries; ++e)

@@ -93,6 +93,18 @@ TEST(LevelTool, BuildReportsBadLines) {
     }
 }
 
+// A map without columns that claims two billion rows stays a hex chunk in the text: dumping it does
+// not write a line per row, and building it back gives the same bytes.
+TEST(LevelTool, DumpOfAHugeEmptyMapStaysShort) {
+    const std::vector<uint8_t> file = {1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x94, 0x35, 0x77};
+    const std::string text = leveltool::Dump(file);
+    EXPECT_LT(text.size(), 1000u);
+    std::vector<uint8_t> back;
+    std::string error;
+    ASSERT_TRUE(leveltool::Build(text, back, error)) << error;
+    EXPECT_EQ(back, file);
+}
+
 // Numbers with a leading zero are decimal; "0x" is hexadecimal.
 TEST(LevelTool, LeadingZeroIsDecimal) {
     std::vector<uint8_t> a, b;

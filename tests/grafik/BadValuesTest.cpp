@@ -54,14 +54,15 @@ TEST(BadValues, FarCoordinatesAreClippedBeforeStepping) {
     c.Line(-far, -far, far, far, 0xFFFFFF);
     c.Line(-nearFar, 3, nearFar, 3, 0xFFFFFF);
     c.Rectangle(-nearFar, -nearFar, INT_MAX, INT_MAX, 0xFFFFFF);
-    c.Box(-nearFar, -nearFar, nearFar, nearFar, 0x00FF00);
+    c.Box(-nearFar, -nearFar, INT_MAX, INT_MAX, 0x00FF00); // position, then size
     EXPECT_EQ(c.GetPixel(20, 15), 0x00FF00u);
 }
 
 // A page without columns (or rows) at every depth: drawing on it touches no memory.
 TEST(BadValues, PagesWithoutPixelsDrawNothing) {
+    Nuvo::DebugCapture quiet;
     Image sprite(3, 3, 16, 0, 0xF81F);
-    for (int depth : {8, 15, 16, 24, 32}) {
+    for (int depth : {1, 4, 8, 15, 16, 24, 32}) {
         for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
             MemoryPage page(w, h, depth);
             page.PutPixel(0, 0, 1);

@@ -169,7 +169,10 @@ std::string Dump(const std::vector<uint8_t>& file) {
         if (id == 1 && length >= 12) {
             int32_t w = static_cast<int32_t>(U32At(c + 4));
             int32_t h = static_cast<int32_t>(U32At(c + 8));
-            if (w >= 0 && h >= 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 + 12 == length) {
+            // The text form only for a map the game loads (a map without columns may still
+            // claim billions of rows, one text line each); any other stays a chunk in hex.
+            if (w >= 0 && h >= 0 && w <= kMaxMapCells && h <= kMaxMapCells &&
+                static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 + 12 == length) {
                 out << "\nmap " << w << " " << h;
                 if (U32At(c) != 0) out << " reserved " << U32At(c);
                 out << "\n";
@@ -239,7 +242,7 @@ bool Build(const std::string& text, std::vector<uint8_t>& file, std::string& err
             // The size test divides first: w * h itself may not fit in 64 bits. No larger map is
             // built than the game loads.
             if (!(words >> ws >> hs) || !ParseInt(ws, 0, INT32_MAX, w) || !ParseInt(hs, 0, INT32_MAX, h) ||
-                (h > 0 && w > kMaxMapCells / h))
+                w > kMaxMapCells || h > kMaxMapCells || (h > 0 && w > kMaxMapCells / h))
                 return fail("map needs a width and a height of at most " + std::to_string(kMaxMapCells) +
                             " cells");
             if (words >> extra) {
