@@ -1,11 +1,15 @@
 #include "modules/tunara/OggTrack.h"
 
 #include "platform/Files.h"
+#include "platform/Isolate.h"
 
 #include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace tunara {
 
@@ -99,8 +103,15 @@ const char* CheckSetupHeader(const ogg_packet& setup) {
     return nullptr;
 }
 
+// A logical stream of the file, read up to its setup header (its third packet).
+struct StreamCheck {
+    ogg_stream_state state;
+    int packets = 0;
+};
+
 // Walks every page of the file: true when all pages are intact and the last one ends the stream,
-// and the setup header of its first stream has codebooks the decoder can use.
+// and the setup header of every logical stream (a chained file has several, each decoded in turn)
+// has codebooks the decoder can use.
 bool CheckPages(const std::string& path, std::string* why) {
     platform::FileHandle file = platform::FileOpen(path, platform::FileMode::Read);
     if (!file) {
@@ -109,9 +120,7 @@ bool CheckPages(const std::string& path, std::string* why) {
     }
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    ogg_stream_state stream;
-    bool streamStarted = false;
-    int packets = 0; // of the first stream, up to its setup header (the third)
+    std::map<int, StreamCheck> streams;
     bool pages = false, lastEnds = false, ok = true;
     const char* problem = nullptr;
     for (;;) {
@@ -133,14 +142,28 @@ bool CheckPages(const std::string& path, std::string* why) {
             }
             pages = true;
             lastEnds = ogg_page_eos(&page) != 0;
-            if (!streamStarted) {
-                ogg_stream_init(&stream, ogg_page_serialno(&page));
-                streamStarted = true;
+            const int serial = ogg_page_serialno(&page);
+            auto found = streams.find(serial);
+            if (found != streams.end() && ogg_page_bos(&page)) {
+                // The same serial number starts a new link: its headers are checked again.
+                ogg_stream_clear(&found->second.state);
+                streams.erase(found);
+                found = streams.end();
             }
-            if (packets < 3 && ogg_stream_pagein(&stream, &page) == 0) {
+            if (found == streams.end()) {
+                if (streams.size() >= 256) {
+                    problem = "too many logical streams";
+                    ok = false;
+                    break;
+                }
+                found = streams.emplace(serial, StreamCheck{}).first;
+                ogg_stream_init(&found->second.state, serial);
+            }
+            StreamCheck& stream = found->second;
+            if (stream.packets < 3 && ogg_stream_pagein(&stream.state, &page) == 0) {
                 ogg_packet packet;
-                while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
-                    if (++packets == 3 && (problem = CheckSetupHeader(packet)) != nullptr) {
+                while (stream.packets < 3 && ogg_stream_packetout(&stream.state, &packet) == 1) {
+                    if (++stream.packets == 3 && (problem = CheckSetupHeader(packet)) != nullptr) {
                         ok = false;
                         break;
                     }
@@ -162,11 +185,61 @@ bool CheckPages(const std::string& path, std::string* why) {
         problem = "no end-of-stream page (truncated)";
         ok = false;
     }
-    if (streamStarted) ogg_stream_clear(&stream);
+    for (auto& [serial, stream] : streams)
+        ogg_stream_clear(&stream.state);
     ogg_sync_clear(&sync);
     platform::FileClose(file);
     if (!ok && why) *why = problem;
     return ok;
+}
+
+// Decodes the whole file twice, as playing and looping would (a rewind seeks, which reads the
+// stream anew). Runs in a child process (DecodesSafely).
+void DecodeWholeFile(void* context) {
+    const std::string& path = *static_cast<const std::string*>(context);
+    platform::FileHandle file = platform::FileOpen(path, platform::FileMode::Read);
+    if (!file) return;
+    OggVorbis_File vf;
+    ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    if (ov_open_callbacks(file, &vf, nullptr, 0, callbacks) != 0) {
+        platform::FileClose(file);
+        return;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && ov_pcm_seek(&vf, 0) != 0) break;
+        for (int holes = 0; holes < 32;) {
+            float** pcm = nullptr;
+            int link = 0;
+            const long n = ov_read_float(&vf, &pcm, 1024, &link);
+            if (n == OV_HOLE) {
+                ++holes;
+                continue;
+            }
+            if (n <= 0) break;
+        }
+    }
+    ov_clear(&vf);
+}
+
+// The system's decoder trusts the headers it reads, and a crafted file can still make it fault
+// (a division by zero) however well the pages and codebooks are checked. So each file is decoded
+// once in a child process before it is played: one that kills the child is refused, and the game
+// never meets the fault. The verdict is kept per file (name, size and time).
+bool DecodesSafely(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> verdicts;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    const std::string key = path + '\n' + std::to_string(size) + '\n' + std::to_string(time);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = verdicts.find(key);
+    if (found != verdicts.end()) return found->second;
+    std::string name = path;
+    const bool safe = platform::RunIsolated(DecodeWholeFile, &name, 30);
+    if (verdicts.size() > 64) verdicts.clear();
+    verdicts[key] = safe;
+    return safe;
 }
 
 const char* VorbisError(int code) {
@@ -191,6 +264,10 @@ const char* VorbisError(int code) {
 std::unique_ptr<OggTrack> OggTrack::Open(const std::string& path, int outputRate, std::string* why) {
     std::string native = platform::NativePath(path);
     if (!CheckPages(native, why)) return nullptr;
+    if (!DecodesSafely(native)) {
+        if (why) *why = "the Vorbis decoder fails on this file";
+        return nullptr;
+    }
 
     platform::FileHandle file = platform::FileOpen(native, platform::FileMode::Read);
     if (!file) {

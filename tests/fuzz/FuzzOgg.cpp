@@ -5,6 +5,7 @@
 
 #include <ogg/ogg.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,9 +39,14 @@ void SetPageChecksums(std::vector<uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     SetPageChecksums(bytes);
-    const std::string path = fuzz::WriteInput(bytes.data(), bytes.size(), ".ogg");
+    // A file of its own for every input: the module remembers its verdict per file name, size and
+    // time, and two inputs may share the last two.
+    static int serial = 0;
+    const std::string path = fuzz::WriteInput(bytes.data(), bytes.size(), ".ogg") + std::to_string(++serial);
+    std::rename(fuzz::WriteInput(bytes.data(), bytes.size(), ".ogg").c_str(), path.c_str());
     std::string why;
     std::unique_ptr<tunara::OggTrack> track = tunara::OggTrack::Open(path, 22050, &why);
+    std::remove(path.c_str());
     if (!track) return 0;
     std::vector<float> out(2 * 4096);
     for (int i = 0; i < 8 && track->Render(out.data(), 4096) > 0; ++i) {

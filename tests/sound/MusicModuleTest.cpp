@@ -240,6 +240,10 @@ TEST_F(MusicModuleTest, RefusesACodebookTheDecoderWouldDivideBy) {
     EXPECT_FALSE(music->LoadMusic(crafted.c_str()));
     EXPECT_FALSE(music->Play(true));
     EXPECT_TRUE(music->LoadMusic(song.c_str())); // the intact file still plays
+    // Found by fuzzing: intact pages and codebooks, yet the decoder divides by zero after a rewind
+    // (when the track loops). The module tries each file away from the game first and refuses it.
+    EXPECT_FALSE(music->LoadMusic(VANTOR_SOURCE_DIR "/tests/sound/fixtures/fpe-after-rewind.ogg"));
+    EXPECT_FALSE(music->Play(true));
     UnloadModule(music);
 }
 
