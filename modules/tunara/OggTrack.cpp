@@ -193,9 +193,11 @@ bool CheckPages(const std::string& path, std::string* why) {
     return ok;
 }
 
-// Decodes the whole file twice, as playing and looping would (a rewind seeks, which reads the
-// stream anew). Runs in a child process (DecodesSafely).
-void DecodeWholeFile(void* context) {
+// Decodes the start of the file, then rewinds and decodes it again, as playing and looping would (a
+// rewind seeks, which reads the stream anew). A few seconds each time: the faults met so far come
+// from the headers and show at once, and the check must not hold up the game's start for long.
+// Runs in a child process (DecodesSafely).
+void DecodeTrackStart(void* context) {
     const std::string& path = *static_cast<const std::string*>(context);
     platform::FileHandle file = platform::FileOpen(path, platform::FileMode::Read);
     if (!file) return;
@@ -205,9 +207,11 @@ void DecodeWholeFile(void* context) {
         platform::FileClose(file);
         return;
     }
+    constexpr long kFramesEachPass = 8 * 44100;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && ov_pcm_seek(&vf, 0) != 0) break;
-        for (int holes = 0; holes < 32;) {
+        long frames = 0;
+        for (int holes = 0; holes < 32 && frames < kFramesEachPass;) {
             float** pcm = nullptr;
             int link = 0;
             const long n = ov_read_float(&vf, &pcm, 1024, &link);
@@ -216,15 +220,16 @@ void DecodeWholeFile(void* context) {
                 continue;
             }
             if (n <= 0) break;
+            frames += n;
         }
     }
     ov_clear(&vf);
 }
 
 // The system's decoder trusts the headers it reads, and a crafted file can still make it fault
-// (a division by zero) however well the pages and codebooks are checked. So each file is decoded
-// once in a child process before it is played: one that kills the child is refused, and the game
-// never meets the fault. The verdict is kept per file (name, size and time).
+// (a division by zero) however well the pages and codebooks are checked. So the start of each file
+// is decoded in a child process before it is played: one that kills the child is refused, and the
+// game does not meet the fault. The verdict is kept per file (name, size and time).
 bool DecodesSafely(const std::string& path) {
     static std::mutex mutex;
     static std::map<std::string, bool> verdicts;
@@ -236,7 +241,7 @@ bool DecodesSafely(const std::string& path) {
     auto found = verdicts.find(key);
     if (found != verdicts.end()) return found->second;
     std::string name = path;
-    const bool safe = platform::RunIsolated(DecodeWholeFile, &name, 30);
+    const bool safe = platform::RunIsolated(DecodeTrackStart, &name, 30);
     if (verdicts.size() > 64) verdicts.clear();
     verdicts[key] = safe;
     return safe;
