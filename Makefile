@@ -2,7 +2,7 @@
 # `make windows` cross-builds the Windows program.
 BUILD_DIR := Release
 
-.PHONY: run test deps build package windows
+.PHONY: run test deps build package windows fuzz
 
 # The Windows program, cross-built with mingw-w64 into Release-win/ (vantor.exe, tunara.dll and
 # vantor-windows.zip with the content the Linux build made).
@@ -10,6 +10,11 @@ WIN_DIR := Release-win
 WIN_CXX := x86_64-w64-mingw32-g++-posix
 WIN_BUILD = cmake -S . -B $(WIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null && cmake --build $(WIN_DIR)
+
+# `make fuzz` runs every fuzz target this many seconds; `make test` runs each for a short while.
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 5
+
 
 deps:
 	@bash tools/install-deps.sh
@@ -33,8 +38,13 @@ test: build
 	@# With the cross compiler installed, the Windows program is built too; its tests run under Wine.
 	@if command -v $(WIN_CXX) > /dev/null; then $(WIN_BUILD); fi
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
-	@# The unit-ownership tests of the world and the bosses also run under AddressSanitizer.
+	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null
-	@cmake --build $(BUILD_DIR)/asan --target test_game test_game-boss
-	cd $(BUILD_DIR)/asan/tests/game && ./test_game --gtest_brief=1
-	cd $(BUILD_DIR)/asan/tests/game-boss && ./test_game-boss --gtest_brief=1
+	@cmake --build $(BUILD_DIR)/asan
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --test-dir $(BUILD_DIR)/asan --output-on-failure
+	@# Every fuzz target for a few seconds (when clang is installed).
+	tests/fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz: deps
+	tests/fuzz/run.sh $(FUZZ_SECONDS)

@@ -1,5 +1,6 @@
 #include "app/Keystone.h"
 
+#include "framework/ContentWarning.h"
 #include "framework/Environment.h"
 #include "framework/EventQueue.h"
 #include "framework/ProgramPath.h"
@@ -206,8 +207,13 @@ std::string Keystone::MakePath(const std::string& name) const {
 
 int Keystone::LoadSound(const std::string& name, int soundFlags) {
     IO::FileStream stream = IO::CWADFileSystem::Instance().OpenFile(name);
-    int id = Strata::GetSoundService()->LoadWave(stream, soundFlags != 0, 1);
+    const bool found = stream.IsOpen();
+    Strata::XSound* sound = Strata::GetSoundService();
+    int id = sound->LoadWave(stream, soundFlags != 0, 1);
     stream.Close();
+    // A sound that could be loaded (a device is there) but was not: missing or damaged.
+    if (id == 0 && sound->IsDeviceAvailable())
+        ContentWarning("sound %s %s; it stays silent", name.c_str(), found ? "damaged" : "missing");
     return id;
 }
 

@@ -1,7 +1,10 @@
 #include "framework/Registry.h"
 
+#include "framework/Debug.h"
 #include "framework/FileStream.h"
+#include "framework/MemoryStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Nuvo {
@@ -82,8 +85,21 @@ bool LocalRegistry::LoadText(const std::string& fileName) {
     Clear();
     IO::FileStream file;
     if (!file.Open(fileName, IO::MODE_READ)) return false;
+    // A settings file is a few lines; of a far larger one only the start is read.
+    int64_t size = file.GetSize();
+    if (size > kMaxTextBytes) {
+        Warning("LocalRegistry::LoadText %s has %lld bytes; only the first %lld are read\n", fileName.c_str(),
+                static_cast<long long>(size), static_cast<long long>(kMaxTextBytes));
+        size = kMaxTextBytes;
+    }
+    std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+    const int64_t got = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    file.Close();
+    IO::MemoryStream text;
+    text.Open(bytes.data(), static_cast<int64_t>(bytes.size()));
     std::string line;
-    while (file.ReadLine(line)) {
+    while (text.ReadLine(line)) {
         size_t eq = line.find('=');
         if (line.empty() || eq == std::string::npos) continue;
         SetString(line.substr(0, eq), line.substr(eq + 1));

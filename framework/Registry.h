@@ -31,8 +31,9 @@ class LocalRegistry : public Service {
     void Clear();
 
     // Replaces the contents with the file's entries; false when it cannot be opened (the registry is
-    // then empty).
+    // then empty). Only the first kMaxTextBytes of a file are read.
     bool LoadText(const std::string& fileName);
+    static constexpr int64_t kMaxTextBytes = 1 << 20;
     // Writes every entry in key order. The old file is replaced only when the new one is complete.
     bool SaveText(const std::string& fileName) const;
 

@@ -15,9 +15,9 @@ void CUnit::Draw(CLevel* level, GFXPage* page) {
 void CUnit::DrawSection(const CLevel* level, GFXPage* page, int section) const {
     Image* image = GameData().Section(section);
     if (!image || !page || image->GetWidth() == 0) return;
-    int scroll = level ? static_cast<int>(level->scrollX) : 0;
-    int px = static_cast<int>(x) - scroll - image->GetWidth() / 2;
-    int py = static_cast<int>(y) - image->GetHeight() / 2;
+    int scroll = level ? CUnit::Pixel(level->scrollX) : 0;
+    int px = Pixel(x) - scroll - image->GetWidth() / 2;
+    int py = Pixel(y) - image->GetHeight() / 2;
     image->PutImage(page, px, py, Nuvo::Graphic::PUT_AUTO);
 }
 

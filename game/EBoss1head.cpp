@@ -110,3 +110,10 @@ bool CEBoss1head::OnDestroyed(CLevel*) {
     }
     return true;
 }
+
+void CEBoss1head::ForgetUnit(const CUnit* gone) {
+    CUnit::ForgetUnit(gone);
+    if (upperGun == gone) upperGun = nullptr;
+    if (lowerGun == gone) lowerGun = nullptr;
+    if (head == gone) head = nullptr;
+}

@@ -24,4 +24,5 @@ class CEBoss1head : public CUnit {
     void OnSpawn(CLevel* level) override;
     void Update(CLevel* level, float dt) override;
     bool OnDestroyed(CLevel* level) override;
+    void ForgetUnit(const CUnit* gone) override;
 };

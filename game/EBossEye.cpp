@@ -78,3 +78,8 @@ bool CEBossEye::OnDestroyed(CLevel*) {
     }
     return true;
 }
+
+void CEBossEye::ForgetUnit(const CUnit* gone) {
+    CUnit::ForgetUnit(gone);
+    if (lid == gone) lid = nullptr;
+}

@@ -23,4 +23,5 @@ class CEBossEye : public CUnit {
     void OnSpawn(CLevel* level) override;
     void Update(CLevel* level, float dt) override;
     bool OnDestroyed(CLevel* level) override;
+    void ForgetUnit(const CUnit* gone) override;
 };

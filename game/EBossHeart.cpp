@@ -132,6 +132,13 @@ void CEBossHeart::Update(CLevel* level, float dt) {
     LeaveScreenTest(level);
 }
 
+void CEBossHeart::ForgetUnit(const CUnit* gone) {
+    CUnit::ForgetUnit(gone);
+    if (activeWorm == gone) activeWorm = nullptr;
+    for (CEWorm*& worm : worms)
+        if (worm == gone) worm = nullptr;
+}
+
 void CEBossHeart::OnChildRemoved(CUnit* child) {
     if (!child || child != activeWorm) return;
     for (CEWorm*& worm : worms)

@@ -26,6 +26,7 @@ class CEBossHeart : public CUnit {
     void Update(CLevel* level, float dt) override;
     bool OnDestroyed(CLevel*) override { return true; }
     void OnChildRemoved(CUnit* child) override;
+    void ForgetUnit(const CUnit* gone) override;
 
   private:
     void Launch(CLevel* level);

@@ -146,7 +146,8 @@ void CESatellite::Update(CLevel* level, float dt) {
         }
     }
 
-    LeaveScreenTest(level);
+    // A worm's segment follows its worm even off the screen; the worm decides when it ends.
+    if (!(mode == 6 && parent)) LeaveScreenTest(level);
 }
 
 bool CESatellite::OnDestroyed(CLevel* level) {

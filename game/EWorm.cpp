@@ -71,18 +71,68 @@ void CEWorm::Update(CLevel* level, float dt) {
     int finished = 0;
     for (const CESatellite* seg : segments)
         finished += (seg->flags & kReached) && seg->noCollide;
+    CEBossHeart* heart = dynamic_cast<CEBossHeart*>(parent);
     if (finished == segmentCount) {
-        // The run is over: hand the worm and its segments back to the heart.
-        if (CEBossHeart* heart = dynamic_cast<CEBossHeart*>(parent)) heart->activeWorm = nullptr;
-        for (CESatellite* seg : segments) {
-            seg->noCollide = true;
-            if (!seg->remove) seg->detach = true; // a removed one is deleted by the world instead
+        if (heart) {
+            // The run is over: hand the worm and its segments back to the heart.
+            heart->activeWorm = nullptr;
+            for (CESatellite* seg : segments) {
+                seg->noCollide = true;
+                if (!seg->remove) seg->detach = true; // a removed one is deleted by the world instead
+            }
+            detach = true;
+        } else {
+            // Nobody to hand it back to (a worm placed on its own, or its heart is gone): it ends.
+            RemoveWithSegments();
         }
-        detach = true;
     }
 
     CUnit::Update(level, dt);
-    LeaveScreenTest(level);
+    // A heart's worm comes back by its course even from off the screen; only a free one leaves.
+    if (!heart && !detach) {
+        LeaveScreenTest(level);
+        if (remove) RemoveWithSegments();
+    }
+}
+
+void CEWorm::RemoveWithSegments() {
+    remove = true;
+    for (CESatellite* seg : segments)
+        seg->remove = true;
+}
+
+void CEWorm::ForgetUnit(const CUnit* gone) {
+    auto it = std::find(segments.begin(), segments.end(), gone);
+    if (it != segments.end()) {
+        segments.erase(it);
+        segmentCount -= 1;
+    }
+    if (gone != parent || !parent) return;
+    // The heart is deleted. While the worm runs the world owns it and it simply runs on; if it
+    // was just being handed back, the world must delete it instead, with its segments.
+    if (detach) {
+        if (CEBossHeart* heart = dynamic_cast<CEBossHeart*>(parent))
+            for (CEWorm*& worm : heart->worms)
+                if (worm == this) worm = nullptr; // so the heart does not delete it as well
+        detach = false;
+        remove = true;
+        for (auto s = segments.begin(); s != segments.end();) {
+            CESatellite* seg = *s;
+            if (seg->detach) {
+                // Still in the world's list: the world deletes it.
+                seg->detach = false;
+                seg->remove = true;
+                seg->parent = nullptr;
+                ++s;
+            } else {
+                // Already out of the world's list: nobody else holds it.
+                delete seg;
+                s = segments.erase(s);
+                segmentCount -= 1;
+            }
+        }
+    }
+    parent = nullptr;
 }
 
 void CEWorm::OnChildRemoved(CUnit* child) {

@@ -37,7 +37,12 @@ class CEWorm : public CUnit {
     void Update(CLevel* level, float dt) override;
     bool OnDestroyed(CLevel*) override { return true; }
     void OnChildRemoved(CUnit* child) override;
+    void ForgetUnit(const CUnit* gone) override;
 
     // Creates one body segment at the start offset and appends it to `segments`.
     CESatellite* AddSegment();
+
+  private:
+    // Ends the worm for good: the world deletes it and its segments.
+    void RemoveWithSegments();
 };

@@ -1,5 +1,6 @@
 #include "game/GSDone.h"
 
+#include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
 #include "framework/ProgramPath.h"
 #include "game/Vantor.h"
@@ -52,7 +53,8 @@ std::vector<std::string> CGSDone::Text() {
 }
 
 bool CGSDone::Init() {
-    titleImage.Load(MakePath("images\\title.igf").c_str());
+    if (!titleImage.Load(MakePath("images\\title.igf").c_str()))
+        ContentWarning("title picture %s missing or damaged", MakePath("images\\title.igf").c_str());
     textLines = Text();
     textOffset = 0.0f;
     if (CVantor* app = CVantor::Get()) {

@@ -412,8 +412,10 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
 
         if (selected != nullptr) {
             const tHitBox box = selected->GetHitBox();
-            const int shift = selected->startX - scroll;
-            page.Rectangle(box.left + shift, box.top, box.right + shift, box.bottom,
+            // In 64 bits and held near the page: a stored start far away must not wrap the box.
+            const int64_t shift = static_cast<int64_t>(selected->startX) - scroll;
+            auto near = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 20), 1 << 20)); };
+            page.Rectangle(near(box.left + shift), near(box.top), near(box.right + shift), near(box.bottom),
                            page.MapColor(0xFFFF00FF));
         }
 
@@ -427,8 +429,9 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
                 put(0, kStatusY, "%d", scroll);
                 put(40, kStatusY, "%d,%d", scroll + mx, my);
                 if (selected != nullptr)
-                    put(90, kStatusY, "%d,%d", static_cast<int>(selected->x) + selected->startX,
-                        static_cast<int>(selected->y));
+                    put(90, kStatusY, "%lld,%d",
+                        static_cast<long long>(CUnit::Pixel(selected->x)) + selected->startX,
+                        CUnit::Pixel(selected->y));
             }
         } else if (mode == EDIT_TILES) {
             if (Graphic::Image* tile = GameData().Tile(tileBrush); tile != nullptr && tile->GetWidth() > 0)

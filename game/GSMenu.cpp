@@ -1,5 +1,6 @@
 #include "game/GSMenu.h"
 
+#include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
@@ -65,7 +66,8 @@ bool CGSMenu::Init() {
         in->ReleasedKeyPressed(Strata::KEY_SPACE);
     }
     cursor = 0;
-    titleImage.Load(CVantor::DataPath("images\\title.igf").c_str());
+    if (!titleImage.Load(CVantor::DataPath("images\\title.igf").c_str()))
+        ContentWarning("title picture %s missing or damaged", CVantor::DataPath("images\\title.igf").c_str());
     textLines = Text();
     textOffset = 0.0f;
     textScrolling = false;

@@ -194,6 +194,8 @@ void CLevel::Update(float dt) {
                 u->parent = nullptr;
             }
             if (u == player) player = nullptr;
+            for (CUnit* other : units)
+                if (other != u) other->ForgetUnit(u);
             delete u;
             it = units.erase(it);
             continue;

@@ -2,6 +2,7 @@
 // unit; other ids are skipped. Loading is defensive: truncated fields read as 0, a map of an
 // impossible size is refused, and nothing larger than the file itself is ever allocated.
 
+#include "framework/ContentWarning.h"
 #include "framework/Debug.h"
 #include "framework/FileChunk.h"
 #include "framework/FileStream.h"
@@ -22,8 +23,11 @@ constexpr uint16_t kChunkMap = 1;
 constexpr uint16_t kChunkUnit = 2;
 constexpr uint32_t kUnitChunkSize = 48;
 
-float FiniteOrZero(float v) {
-    return std::isfinite(v) ? v : 0.0f;
+// A stored position: not a number reads as 0, and a far one is brought back to a range the game
+// can place and draw.
+float StoredPosition(float v) {
+    if (!std::isfinite(v)) return 0.0f;
+    return std::clamp(v, -CUnit::kMaxPosition, CUnit::kMaxPosition);
 }
 
 } // namespace
@@ -38,7 +42,8 @@ std::string CLevel::LevelPath(int number) {
 
 // An installed game keeps edited levels in the user's data folder and prefers them (UserFiles.h).
 void CLevel::LoadLevel(int number) {
-    LoadLevelFile(Nuvo::ReadableDataPath(LevelName(number)));
+    const std::string path = Nuvo::ReadableDataPath(LevelName(number));
+    if (!LoadLevelFile(path)) ContentWarning("level file %s missing or unreadable", path.c_str());
 }
 
 bool CLevel::SaveLevel(int number) {
@@ -75,11 +80,21 @@ bool CLevel::LoadLevelFile(const std::string& path) {
             int64_t cells = static_cast<int64_t>(w) * static_cast<int64_t>(h);
             if (w < 0 || h < 0 || cells > kMaxCells) {
                 Error("CLevel::LoadLevel map of %d x %d cells refused in %s\n", w, h, path.c_str());
+                ContentWarning("level file %s damaged: map of %d x %d cells refused", path.c_str(), w, h);
                 continue; // the old map stays
+            }
+            size_t stored = chunk.GetData().Size() >= 12 ? (chunk.GetData().Size() - 12) / 4 : 0;
+            if (static_cast<uint64_t>(cells) > stored && w > 0) {
+                // No more is allocated than the file fills: the map is cut to the rows it holds.
+                const int32_t rows = static_cast<int32_t>((stored + static_cast<size_t>(w) - 1) / static_cast<size_t>(w));
+                Error("CLevel::LoadLevel map of %d x %d cells holds only %zu; cut to %d x %d in %s\n", w, h,
+                      stored, w, rows, path.c_str());
+                ContentWarning("level file %s damaged: map of %d x %d cells holds only %zu", path.c_str(), w, h, stored);
+                h = rows;
+                cells = static_cast<int64_t>(w) * rows;
             }
             Create(w, h);
             const uint8_t* bytes = chunk.GetData().Data();
-            size_t stored = chunk.GetData().Size() >= 12 ? (chunk.GetData().Size() - 12) / 4 : 0;
             size_t n = std::min<size_t>(static_cast<size_t>(cells), stored);
             for (size_t i = 0; i < n; ++i) {
                 const uint8_t* p = bytes + 12 + i * 4;
@@ -91,8 +106,8 @@ bool CLevel::LoadLevelFile(const std::string& path) {
             CUnit* unit = CreateUnit(chunk.ReadI32());
             if (!unit) continue;
             unit->startX = chunk.ReadI32();
-            unit->x = FiniteOrZero(chunk.ReadF32());
-            unit->y = FiniteOrZero(chunk.ReadF32());
+            unit->x = StoredPosition(chunk.ReadF32());
+            unit->y = StoredPosition(chunk.ReadF32());
             unit->hp = chunk.ReadI32();
             unit->group = chunk.ReadI32();
             unit->extra1 = chunk.ReadI32();

@@ -28,12 +28,12 @@ template <typename T> class TileLayer2D {
     virtual ~TileLayer2D() = default;
 
     // Replaces the cells by a new width x height grid filled with the default value. A size that is
-    // not positive gives a map without cells.
+    // not positive gives a map without cells (a zero size keeps the other one, a negative is 0).
     virtual void Create(int w, int h) {
         data.clear();
         if (w <= 0 || h <= 0) {
-            width = 0;
-            height = 0;
+            width = std::max(w, 0);
+            height = std::max(h, 0);
             return;
         }
         width = w;

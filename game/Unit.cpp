@@ -10,10 +10,17 @@ void CUnit::Update(CLevel*, float dt) {
     }
 }
 
+int32_t CUnit::Pixel(float v) {
+    constexpr float kLimit = 1 << 30;
+    if (!(v > -kLimit)) return v != v ? 0 : -(1 << 30); // also NaN
+    if (!(v < kLimit)) return 1 << 30;
+    return static_cast<int32_t>(v);
+}
+
 tHitBox CUnit::GetHitBox() const {
     tHitBox box = hitBox;
-    int32_t ix = static_cast<int32_t>(x);
-    int32_t iy = static_cast<int32_t>(y);
+    int32_t ix = Pixel(x);
+    int32_t iy = Pixel(y);
     box.left += ix;
     box.right += ix;
     box.top += iy;

@@ -98,9 +98,17 @@ class CUnit {
     // Asked when a hit would bring `hp` to zero; false keeps the unit alive with its `hp`.
     virtual bool OnDestroyed(CLevel*) { return true; }
     virtual void OnChildRemoved(CUnit*) {}
+    // Told by the world just before it deletes `gone`: a unit that keeps a pointer to it drops it.
+    virtual void ForgetUnit(const CUnit* gone) {
+        if (parent == gone) parent = nullptr;
+    }
 
     // The hit box in world pixels, centred on the unit.
     tHitBox GetHitBox() const;
+    // A position as whole pixels, held within a range that later sums cannot overflow.
+    static int32_t Pixel(float v);
+    // How far from the origin a position read from a file may lie.
+    static constexpr float kMaxPosition = 1.0e6f;
 
     // Sets `remove` once the unit has left the screen to the left.
     void LeaveScreenTest(const CLevel* level);

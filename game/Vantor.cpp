@@ -1,5 +1,6 @@
 #include "game/Vantor.h"
 
+#include "framework/ContentWarning.h"
 #include "framework/Debug.h"
 #include "framework/Environment.h"
 #include "framework/ProgramPath.h"
@@ -69,12 +70,12 @@ bool CVantor::OnInit() {
         const std::string path = MakePath("images\\tiles.igf");
         const int perRow = sheet.Load(path.c_str()) ? sheet.GetWidth() / kTileSize : 0;
         if (perRow == 0) {
-            Warning("CVantor::OnInit tile sheet %s missing or too small", path.c_str());
+            ContentWarning("tile sheet %s missing, damaged or too small", path.c_str());
         } else {
             for (int i = 0; i < CGameData::kTileCount; ++i) {
                 const int x = (i % perRow) * kTileSize, y = (i / perRow) * kTileSize;
                 if (y + kTileSize > sheet.GetHeight()) {
-                    Warning("CVantor::OnInit tile sheet %s holds only %d tiles", path.c_str(), i);
+                    ContentWarning("tile sheet %s holds only %d tiles", path.c_str(), i);
                     break;
                 }
                 Image* tile = sheet.GetSubImage(x, y, kTileSize, kTileSize);
@@ -100,8 +101,10 @@ bool CVantor::OnInit() {
     soundLevelDone = LoadSound("sounds\\leveldone.wav", 0);
     soundDead = LoadSound("sounds\\dead.wav", 0);
 
-    objectSheet.Load(MakePath("images\\objects.igf").c_str());
-    font.Load(MakePath("images\\font.igf").c_str());
+    if (!objectSheet.Load(MakePath("images\\objects.igf").c_str()))
+        ContentWarning("sprite sheet %s missing or damaged", MakePath("images\\objects.igf").c_str());
+    if (!font.Load(MakePath("images\\font.igf").c_str()))
+        ContentWarning("font %s missing or damaged", MakePath("images\\font.igf").c_str());
 
     for (int id = 0; id < Vantor::kSpriteSectionCount; ++id) {
         const Vantor::tSpriteSection& s = Vantor::kSpriteSections[id];
@@ -126,9 +129,12 @@ void CVantor::LoadBindings() {
             if (vkey < 0 || vkey >= in->VKeyCount()) vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
         } else if (fromFile) {
             vkey = GetInt(kActionKeys[action]);
-            // A number that names no virtual key (a damaged file) falls back to the default.
-            if (vkey < 0 || vkey >= in->VKeyCount()) {
-                Warning("CVantor: %s = %d is no key; using the default", kActionKeys[action], vkey);
+            // A missing binding (an empty or foreign file of this name), one that is not a number,
+            // or one that names no virtual key (a damaged file) falls back to the default.
+            const bool readable = HasKey(kActionKeys[action]) && (vkey != 0 || GetString(kActionKeys[action]) == "0");
+            if (!readable || vkey < 0 || vkey >= in->VKeyCount()) {
+                Warning("CVantor: %s = \"%s\" is no key; using the default", kActionKeys[action],
+                        GetString(kActionKeys[action]).c_str());
                 vkey = in->MapKeyToVKey(kActionDefaultKeys[action]);
             }
         } else {
@@ -305,12 +311,14 @@ Strata::XMusic* CVantor::SwitchMusic(const char* moduleFile) {
     musicModule = platform::LoadModule(moduleFile, &why);
     if (musicModule == nullptr) {
         DebugOutput("SwitchMusic: %s not loaded (%s)", moduleFile, why.c_str());
+        ContentWarning("music module %s not loaded (%s); music is silent", moduleFile, why.c_str());
         return silent();
     }
     auto getInterface = reinterpret_cast<Strata::GetInterfaceFn>(
         platform::FindSymbol(musicModule, Strata::MusicModuleExport));
     Strata::XMusic* fromModule = getInterface != nullptr ? getInterface() : nullptr;
     if (fromModule == nullptr) {
+        ContentWarning("music module %s has no music interface; music is silent", moduleFile);
         platform::UnloadModule(musicModule);
         musicModule = nullptr;
         return silent();

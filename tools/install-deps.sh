@@ -4,7 +4,7 @@
 set -e
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2
           libvorbis-dev libogg-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick sox)
+          xvfb xauth xdotool imagemagick sox clang libclang-rt-14-dev)
 # The Windows build and its tests under Wine (VANTOR_NO_WINDOWS=1 leaves them out; `make test` then
 # skips the Windows tests).
 if [ "${VANTOR_NO_WINDOWS:-0}" != 1 ]; then

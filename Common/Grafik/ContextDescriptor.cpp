@@ -15,7 +15,7 @@ namespace Nuvo::Graphic {
 namespace {
 
 uint32_t PaletteRGB(const Palette& palette, uint32_t index) {
-    if (static_cast<int>(index) >= palette.GetCount()) return 0;
+    if (palette.GetCount() <= 0 || index >= static_cast<uint32_t>(palette.GetCount())) return 0;
     const uint8_t* e = palette.GetEntries() + index * 3;
     return static_cast<uint32_t>(e[0]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[2];
 }
@@ -545,12 +545,18 @@ void ContextDescriptor::PutPixelAlpha(int x, int y, uint32_t rgb, int alpha) {
 void ContextDescriptor::HLine(int x1, int x2, int y, uint32_t rgb) {
     if (disabled || !data || !prims.hLine) return;
     if (x1 > x2) std::swap(x1, x2);
-    if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight) return;
+    if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight || clipLeft > clipRight) return;
     prims.hLine(*this, std::max(x1, clipLeft), std::min(x2, clipRight), y, rgb);
 }
 
 void ContextDescriptor::Line(int x1, int y1, int x2, int y2, uint32_t rgb) {
     if (disabled) return;
+    // Nothing to step through beyond one edge of the clip; a very long line is clipped first.
+    if ((x1 < clipLeft && x2 < clipLeft) || (x1 > clipRight && x2 > clipRight) || (y1 < clipTop && y2 < clipTop) ||
+        (y1 > clipBottom && y2 > clipBottom))
+        return;
+    if (IsLongLine(x1, y1, x2, y2) && !ClipLineToRect(x1, y1, x2, y2, clipLeft, clipTop, clipRight, clipBottom))
+        return;
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
     PutPixel(x1, y1, rgb);
@@ -628,8 +634,11 @@ void ContextDescriptor::Rectangle(int x, int y, int w, int h, uint32_t rgb) {
 }
 
 void ContextDescriptor::Box(int x, int y, int w, int h, uint32_t rgb) {
-    for (int j = 0; j < h; ++j)
-        HLine(x, x + w - 1, y + j, rgb);
+    // Only the rows inside the clip are visited.
+    const long long first = std::max<long long>(0, static_cast<long long>(clipTop) - y);
+    const long long last = std::min<long long>(h, static_cast<long long>(clipBottom) - y + 1);
+    for (long long j = first; j < last; ++j)
+        HLine(x, x + w - 1, static_cast<int>(y + j), rgb);
 }
 
 void ContextDescriptor::FillBlend(int x, int y, int w, int h, uint32_t rgb, int alpha) {

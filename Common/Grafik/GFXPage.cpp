@@ -156,6 +156,7 @@ void GFXPage::HLine(int x1, int x2, int y, uint32_t colour, bool absolute) {
     if (y < clipTop || y > clipBottom || x2 < clipLeft || x1 > clipRight) return;
     x1 = std::max(x1, clipLeft);
     x2 = std::min(x2, clipRight);
+    if (x1 > x2) return; // an empty clip (a page without columns)
     SpanAbsolute(x1, x2, y, colour);
 }
 
@@ -248,6 +249,9 @@ void GFXPage::Box(int x1, int y1, int x2, int y2, uint32_t colour, bool absolute
     }
     if (y1 > y2) std::swap(y1, y2);
     if (x1 > x2) std::swap(x1, x2);
+    // Rows outside the clip draw nothing, so a huge box costs no more than a page-sized one.
+    y1 = std::max(y1, clipTop);
+    y2 = std::min(y2, clipBottom);
     for (int y = y1; y <= y2; ++y)
         HLine(x1, x2, y, colour, true);
 }
@@ -272,6 +276,13 @@ void GFXPage::Line(int x1, int y1, int x2, int y2, uint32_t colour, bool absolut
         y1 += originY;
         y2 += originY;
     }
+    // A line wholly beyond one edge of the clip draws nothing, and a very long one (a unit far off
+    // the page) is cut to the clip first, so drawing never steps through pixels nobody sees.
+    if ((x1 < clipLeft && x2 < clipLeft) || (x1 > clipRight && x2 > clipRight) ||
+        (y1 < clipTop && y2 < clipTop) || (y1 > clipBottom && y2 > clipBottom))
+        return;
+    if (IsLongLine(x1, y1, x2, y2) && !ClipLineToRect(x1, y1, x2, y2, clipLeft, clipTop, clipRight, clipBottom))
+        return;
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
     PutPixel(x1, y1, colour, true);
@@ -311,6 +322,11 @@ void GFXPage::ClipLine(int x1, int y1, int x2, int y2, uint32_t colour, bool abs
         y1 += originY;
         y2 += originY;
     }
+    if (!ClipLineToRect(x1, y1, x2, y2, clipLeft, clipTop, clipRight, clipBottom)) return;
+    Line(x1, y1, x2, y2, colour, true);
+}
+
+bool ClipLineToRect(int& x1, int& y1, int& x2, int& y2, int clipLeft, int clipTop, int clipRight, int clipBottom) {
     auto code = [&](int x, int y) {
         int c = 0;
         if (y > clipBottom) c |= 1;
@@ -323,17 +339,19 @@ void GFXPage::ClipLine(int x1, int y1, int x2, int y2, uint32_t colour, bool abs
     // Each step puts one end onto an edge, so the loop ends after a few rounds; the bound only
     // guards against arithmetic that could not settle.
     for (int guard = 0; (c1 | c2) && guard < 16; ++guard) {
-        if (c1 & c2) return;
+        if (c1 & c2) return false;
         const bool first = c1 != 0;
         const int c = first ? c1 : c2;
-        long long x = 0, y = 0;
+        // The products of two 33-bit differences need more than 64 bits.
+        using Wide = __int128;
+        Wide x = 0, y = 0;
         if (c & 3) {
             const int edge = (c & 1) ? clipBottom : clipTop;
-            x = x1 + static_cast<long long>(edge - y1) * (x2 - x1) / (y2 - y1);
+            x = x1 + (Wide(edge) - y1) * (Wide(x2) - x1) / (Wide(y2) - y1);
             y = edge;
         } else {
             const int edge = (c & 8) ? clipRight : clipLeft;
-            y = y1 + static_cast<long long>(edge - x1) * (y2 - y1) / (x2 - x1);
+            y = y1 + (Wide(edge) - x1) * (Wide(y2) - y1) / (Wide(x2) - x1);
             x = edge;
         }
         if (first) {
@@ -346,8 +364,7 @@ void GFXPage::ClipLine(int x1, int y1, int x2, int y2, uint32_t colour, bool abs
             c2 = code(x2, y2);
         }
     }
-    if (c1 | c2) return;
-    Line(x1, y1, x2, y2, colour, true);
+    return !(c1 | c2);
 }
 
 void GFXPage::SetClip(int x1, int y1, int x2, int y2) {
@@ -403,7 +420,8 @@ bool MemoryPage::Create(int w, int h, int d) {
     const int p = PitchFor(w, d);
     if (p < 0 || w < 0 || h < 0) return false;
     delete[] memory;
-    memory = new (std::nothrow) uint8_t[static_cast<size_t>(p) * h + 4]();
+    // Exactly the page's bytes, so that a drawing overrun is caught rather than absorbed.
+    memory = new (std::nothrow) uint8_t[static_cast<size_t>(p) * h]();
     if (!memory) return false;
     SetSize(w, h, d);
     data = memory;

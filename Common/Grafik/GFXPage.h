@@ -79,6 +79,15 @@ class GFXPage {
     void SpanAbsolute(int x1, int x2, int y, uint32_t colour);
 };
 
+// Cuts the line (x1, y1)-(x2, y2) to the inclusive rectangle; false when nothing of it is inside.
+bool ClipLineToRect(int& x1, int& y1, int& x2, int& y2, int left, int top, int right, int bottom);
+// True when a line is so long that stepping it pixel by pixel must wait until it is clipped.
+inline bool IsLongLine(int x1, int y1, int x2, int y2) {
+    constexpr long long kLongLine = 1 << 14;
+    const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
+    return dx > kLongLine || dx < -kLongLine || dy > kLongLine || dy < -kLongLine;
+}
+
 // A page over memory it owns, for off-screen drawing, tools and tests.
 class MemoryPage : public GFXPage {
   public:

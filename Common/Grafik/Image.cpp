@@ -470,7 +470,7 @@ uint32_t Image::GetTransparentColorRGB(const Palette* palette) const {
     case 2:
     case 4:
     case 8:
-        if (palette && static_cast<int>(tc) < palette->GetCount()) {
+        if (palette && palette->GetCount() > 0 && tc < static_cast<uint32_t>(palette->GetCount())) {
             const uint8_t* e = palette->GetEntries() + tc * 3;
             return static_cast<uint32_t>(e[0]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[2];
         }
@@ -597,7 +597,7 @@ bool Image::Convert(int to, const Palette* palette) {
     auto toRGB = [&](uint32_t p) -> uint32_t {
         switch (from) {
         case 8: {
-            if (static_cast<int>(p) >= palette->GetCount()) return 0;
+            if (palette->GetCount() <= 0 || p >= static_cast<uint32_t>(palette->GetCount())) return 0;
             const uint8_t* e = palette->GetEntries() + p * 3;
             return static_cast<uint32_t>(e[0]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[2];
         }

@@ -143,7 +143,7 @@ uint32_t ImageData::GetPixel(int x, int y) const {
 namespace {
 
 uint32_t PaletteRGB(const Palette& palette, uint32_t index) {
-    if (static_cast<int>(index) >= palette.GetCount()) return 0;
+    if (palette.GetCount() <= 0 || index >= static_cast<uint32_t>(palette.GetCount())) return 0;
     const uint8_t* e = palette.GetEntries() + index * 3;
     return static_cast<uint32_t>(e[0]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[2];
 }

@@ -98,6 +98,9 @@ class TunaraMusic final : public Strata::XMusic {
         std::unique_ptr<OggTrack> track = OggTrack::Open(path, OutputRate, &why);
         if (!track) {
             Log("tunara: cannot play %s: %s", path, why.c_str());
+            // Also one line on the terminal: the log viewer is rarely open.
+            std::fprintf(stderr, "vantor: warning: music track %s cannot be played (%s); music is silent\n", path,
+                         why.c_str());
             return false;
         }
         std::lock_guard<std::mutex> lock(mutex_);

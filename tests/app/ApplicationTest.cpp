@@ -128,7 +128,8 @@ TEST_F(Application, TSwitchesBetweenWallClockAndFrameTime) {
 TEST_F(Application, DamagedBindingsFallBackToTheDefaults) {
     {
         std::ofstream out(folder + "/settings.ini", std::ios::binary);
-        out << "Control.Fire=999999\r\nControl.Left=-3\r\nControl.Up=17\r\nOther=kept\r\n";
+        out << "Control.Fire=999999\r\nControl.Left=-3\r\nControl.Up=17\r\nControl.Weapon1=abc\r\n"
+               "Control.Weapon2=0\r\nOther=kept\r\n";
     }
     CVantor app;
     ASSERT_TRUE(app.OnInit());
@@ -137,7 +138,10 @@ TEST_F(Application, DamagedBindingsFallBackToTheDefaults) {
     EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_FIRE), in->MapKeyToVKey(157));
     EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_LEFT), in->MapKeyToVKey(203));
     EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_UP), 17);
-    EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_DOWN), 0); // missing: "No Key", as stored
+    // Missing or not a number: the default, so an empty or foreign settings.ini cannot unbind the ship.
+    EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_DOWN), in->MapKeyToVKey(208));
+    EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_WEAPON1), in->MapKeyToVKey(2));
+    EXPECT_EQ(in->GetControlVKey(Vantor::CONTROL_WEAPON2), 0); // "No Key" chosen on purpose stays
     app.OnExit();
     const std::string saved = Read("settings.ini");
     EXPECT_NE(saved.find("Other=kept"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -408,9 +409,9 @@ TEST(Igfconv, PngRoundTripKeepsEveryPixel) {
         << out;
     for (const char* depth : {"16", "15", "32", "8"}) {
         const std::string igf = (tmp.path / (std::string("s") + depth + ".igf")).string();
-        ASSERT_EQ(
-            RunTool(VANTOR_IGFCONV, "from-png " + png + " " + igf + " --depth " + depth + " --compress", out),
-            0)
+        // No loader reads the run list of an 8-bit picture, so it is not built there.
+        const std::string compress = std::string(depth) == "8" ? "" : " --compress";
+        ASSERT_EQ(RunTool(VANTOR_IGFCONV, "from-png " + png + " " + igf + " --depth " + depth + compress, out), 0)
             << depth << ": " << out;
         Image original, back;
         ASSERT_TRUE(original.Load(Images("objects.igf").c_str()));
@@ -451,6 +452,53 @@ TEST(Igfconv, FontSheetAndRefusals) {
     std::ofstream(tmp.path / "junk.igf") << "\x09garbage";
     EXPECT_NE(RunTool(VANTOR_IGFCONV, "to-png " + (tmp.path / "junk.igf").string() + " x.png", out), 0);
     EXPECT_NE(RunTool(VANTOR_IGFCONV, "from-png " + (tmp.path / "junk.igf").string() + " x.igf", out), 0);
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A small PNG that declares a huge picture is refused before its pixels are allocated; 256 colours
+// at depth 8 (one index is the key) and a run list at depth 8 are refused with the real reason.
+TEST(Igfconv, RefusesHugeDeclaredSizesAndSaysWhyAtDepthEight) {
+    TempDir tmp;
+    std::string out;
+    Image colours(16, 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            colours.PutPixel(x, y, static_cast<uint32_t>(y * 16 + x) * 37 + 1);
+    const std::string igf = (tmp.path / "c.igf").string(), png = (tmp.path / "c.png").string();
+    ASSERT_TRUE(colours.Save(igf.c_str(), false, nullptr));
+    ASSERT_EQ(RunTool(VANTOR_IGFCONV, "to-png " + igf + " " + png, out), 0) << out;
+    EXPECT_NE(RunTool(VANTOR_IGFCONV, "from-png " + png + " " + (tmp.path / "8.igf").string() + " --depth 8", out), 0);
+    EXPECT_NE(out.find("255 colours besides the key"), std::string::npos) << out;
+    EXPECT_NE(RunTool(VANTOR_IGFCONV, "from-png " + png + " " + (tmp.path / "8.igf").string() + " --depth 8 --compress", out),
+              0);
+    EXPECT_NE(out.find("--compress is not available at depth 8"), std::string::npos) << out;
+
+    std::ifstream in(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 33u);
+    for (uint32_t side : {20000u, 65535u}) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<uint8_t>(side >> (24 - 8 * i)); // IHDR width
+            bytes[20 + i] = static_cast<uint8_t>(side >> (24 - 8 * i)); // and height
+        }
+        const uint32_t crc = Crc32(&bytes[12], 17);
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        const std::string huge = (tmp.path / "huge.png").string();
+        std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        EXPECT_NE(RunTool(VANTOR_IGFCONV, "from-png " + huge + " " + (tmp.path / "h.igf").string(), out), 0);
+        EXPECT_NE(out.find("more than its"), std::string::npos) << out;
+    }
 }
 
 TEST(XpmReader, DamagedSourcesGiveAReasonNotACrash) {

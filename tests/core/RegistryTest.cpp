@@ -1,9 +1,12 @@
+#include "framework/Debug.h"
 #include "framework/Registry.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace Nuvo;
 
@@ -64,6 +67,21 @@ TEST(Registry, LoadTextLineRules) {
     EXPECT_EQ(r.GetString("inner"), "x\ry");
     EXPECT_EQ(r.GetString("last"), "end");
     EXPECT_EQ(r.Size(), 6u);
+}
+
+// A huge file of this name (not a settings file) costs no more than its first megabyte.
+TEST(Registry, LoadTextReadsOnlyTheStartOfAHugeFile) {
+    TempDir dir;
+    {
+        std::ofstream out(dir / "s.ini", std::ios::binary);
+        out << "first=1\n" << std::string(3 << 20, 'x') << "\nlate=2\n";
+    }
+    LocalRegistry r;
+    Nuvo::DebugCapture capture;
+    ASSERT_TRUE(r.LoadText(dir / "s.ini"));
+    EXPECT_EQ(r.GetInt("first"), 1);
+    EXPECT_FALSE(r.HasKey("late"));
+    EXPECT_TRUE(capture.Contains("only the first"));
 }
 
 TEST(Registry, LoadTextOfAMissingFileEmptiesTheRegistry) {

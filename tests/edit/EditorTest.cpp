@@ -716,3 +716,18 @@ TEST_F(Editor, ReadOnlyLevelIsAFailedSaveAndALinkedLevelStaysLinked) {
     EXPECT_EQ(fs::status(root / "elsewhere" / "mine.dat").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write); // the file keeps its mode
 }
+
+// A unit stored far off the map (a damaged file) can be selected and drawn: its outline is clipped
+// to the page rather than stepped through billions of pixels, and nothing overflows.
+TEST_F(Editor, FarUnitInTheFileIsSelectedAndDrawnAtOnce) {
+    Nuvo::Graphic::MemoryPage page(160, 100, 16);
+    WriteLevel(1, 40, 13, 0, 0, 2,
+               {Unit(3, 0, 80, -3e9f), Unit(3, 2147483000, 3e38f, 50), Unit(3, -2147483000, -3e38f, 3e9f)});
+    edit.Init();
+    ToUnits();
+    ASSERT_EQ(edit.level.pendingUnits.size(), 3u);
+    for (CUnit* u : edit.level.pendingUnits) {
+        edit.selected = u;
+        edit.Render(page);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,11 +161,54 @@ TEST_F(LevelFileTest, ImpossibleMapSizesAreRefusedAndTheOldMapStays) {
         EXPECT_EQ(level.pendingUnits.size(), 1u); // the rest of the file still loads
         EXPECT_TRUE(capture.Contains("CLevel::LoadLevel")) << c.w;
     }
-    // Zero sizes are valid: a map without cells.
+    // Zero sizes are valid: a map without cells, whose other size is kept and saved again.
     TestLevel level(2, 2);
     level.LoadLevelFile(Write("g.dat", Bytes().Map(0, 5, {})));
     EXPECT_EQ(level.width, 0);
+    EXPECT_EQ(level.height, 5);
     EXPECT_EQ(level.GetTile(0, 0), 0);
+    ASSERT_TRUE(level.SaveLevelFile((dir / "g2.dat").string()));
+    EXPECT_EQ(Read((dir / "g2.dat").string()), Bytes().Map(0, 5, {}).b);
+}
+
+// An 18-byte file that declares the largest map allowed gets no more cells than it holds: the map
+// is cut to the rows present, with a message.
+TEST_F(LevelFileTest, MapLargerThanTheBytesPresentIsCut) {
+    Bytes b;
+    b.U16(1).U32(12).U32(0).U32(4000).U32(4000);
+    TestLevel level(2, 1);
+    Nuvo::DebugCapture capture;
+    ASSERT_TRUE(level.LoadLevelFile(Write("k.dat", b)));
+    EXPECT_EQ(level.data.size(), 0u);
+    EXPECT_TRUE(capture.Contains("holds only 0"));
+
+    Bytes c;
+    c.Map(3, 1000, {1, 2, 3, 4}); // four cells of a 3 x 1000 map: two rows, the rest zero
+    level.LoadLevelFile(Write("l.dat", c));
+    EXPECT_EQ(level.width, 3);
+    EXPECT_EQ(level.height, 2);
+    EXPECT_EQ(level.GetTile(0, 1), 4);
+    EXPECT_EQ(level.GetTile(1, 1), 0);
+}
+
+// Positions far outside anything drawable (or beyond the int range) are brought back on load.
+TEST_F(LevelFileTest, FarUnitPositionsAreHeldToADrawableRange) {
+    Bytes b;
+    b.Map(1, 1, {0});
+    b.Unit(3, 5, 3e38f, -3e9f);
+    b.Unit(3, 6, -5e9f, 1e10f);
+    b.Unit(3, 7, 150, 40);
+    TestLevel level;
+    ASSERT_TRUE(level.LoadLevelFile(Write("m.dat", b)));
+    ASSERT_EQ(level.pendingUnits.size(), 3u);
+    for (const CUnit* u : level.pendingUnits) {
+        EXPECT_LE(std::abs(u->x), CUnit::kMaxPosition);
+        EXPECT_LE(std::abs(u->y), CUnit::kMaxPosition);
+        const tHitBox box = u->GetHitBox(); // in whole pixels without overflow
+        EXPECT_LE(box.left, box.right);
+    }
+    EXPECT_FLOAT_EQ(level.pendingUnits.front()->y, -CUnit::kMaxPosition);
+    EXPECT_FLOAT_EQ(level.pendingUnits.back()->x, 150);
 }
 
 TEST_F(LevelFileTest, ChunkLengthBeyondTheFileIsNotAllocated) {

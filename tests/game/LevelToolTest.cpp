@@ -82,6 +82,8 @@ TEST(LevelTool, BuildReportsBadLines) {
         "unit CEnemy 0 x 0 1 0 0 0 0 0 0 0\n",
         "chunk 3 abc\n",
         "wall 1 2\n",
+        "map 4001 4000\n", // larger than the game loads: refused before anything is written
+        "map 100000000 1\n0*100000000\n",
     };
     for (const char* text : bad) {
         std::vector<uint8_t> out;
@@ -89,6 +91,27 @@ TEST(LevelTool, BuildReportsBadLines) {
         EXPECT_FALSE(leveltool::Build(text, out, error)) << text;
         EXPECT_NE(error.find("line "), std::string::npos) << text;
     }
+}
+
+// A map without columns that claims two billion rows stays a hex chunk in the text: dumping it does
+// not write a line per row, and building it back gives the same bytes.
+TEST(LevelTool, DumpOfAHugeEmptyMapStaysShort) {
+    const std::vector<uint8_t> file = {1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x94, 0x35, 0x77};
+    const std::string text = leveltool::Dump(file);
+    EXPECT_LT(text.size(), 1000u);
+    std::vector<uint8_t> back;
+    std::string error;
+    ASSERT_TRUE(leveltool::Build(text, back, error)) << error;
+    EXPECT_EQ(back, file);
+}
+
+// Numbers with a leading zero are decimal; "0x" is hexadecimal.
+TEST(LevelTool, LeadingZeroIsDecimal) {
+    std::vector<uint8_t> a, b;
+    std::string error;
+    ASSERT_TRUE(leveltool::Build("map 2 1\n010 0x10\nunit 3 010 0 0 1 0 0 0 0 0 0 0\n", a, error)) << error;
+    ASSERT_TRUE(leveltool::Build("map 2 1\n10 16\nunit 3 10 0 0 1 0 0 0 0 0 0 0\n", b, error)) << error;
+    EXPECT_EQ(a, b);
 }
 
 TEST(LevelTool, HandWrittenTextLoadsIntoTheWorld) {

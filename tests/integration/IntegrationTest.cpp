@@ -174,6 +174,11 @@ TEST_F(Program, StartWithoutPicturesFailsNothing) {
     fs::remove(program / "images");
     ASSERT_EQ(RunScript("wait 5\nshot bare.png\n"), 0) << Errors();
     EXPECT_EQ(PngSize(work / "bare.png"), std::make_pair(160, 100));
+    // A player who started the game from a terminal is told, one line for each file.
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("vantor: warning: "), std::string::npos) << errors;
+    for (const char* file : {"tiles.igf", "objects.igf", "font.igf", "title.igf"})
+        EXPECT_NE(errors.find(file), std::string::npos) << file << "\n" << errors;
 }
 
 TEST_F(Program, Sdl2SmokeUnderXvfb) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -213,6 +215,27 @@ TEST(Module, LoadFindUnload) {
     EXPECT_FALSE(error.empty());
     // A bare name is a file in the working folder, never a system library.
     EXPECT_EQ(platform::LoadModule("libc.so.6"), nullptr);
+}
+
+// A module file cut short (a broken copy or download) is refused with a reason; loading it must
+// not fault when the loader maps pages that the file no longer has.
+TEST(Module, TruncatedModuleIsRefused) {
+    std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
+    std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 4096u);
+    const auto dir = std::filesystem::temp_directory_path() / ("vantor-module-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (size_t keep : {size_t{0}, size_t{40}, size_t{100}, whole.size() / 8, whole.size() / 4, whole.size() / 2,
+                        whole.size() * 3 / 4, whole.size() - 1}) {
+        const auto cut = dir / ("cut" + std::to_string(keep) + ".so");
+        std::ofstream(cut, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(keep));
+        std::string error;
+        platform::ModuleHandle m = platform::LoadModule(cut.string(), &error);
+        EXPECT_EQ(m, nullptr) << keep;
+        EXPECT_FALSE(error.empty()) << keep;
+        platform::UnloadModule(m);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 namespace {

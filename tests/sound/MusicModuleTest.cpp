@@ -9,12 +9,15 @@
 #include "sound/XNullMusic.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace Strata;
@@ -201,6 +204,46 @@ TEST_F(MusicModuleTest, RefusesFilesItCannotPlay) {
     // Paths in the program's own form, with backslashes, work too.
     std::string backslashed = folder.string() + "\\song.ogg";
     EXPECT_TRUE(music->LoadMusic(backslashed.c_str()));
+    UnloadModule(music);
+}
+
+// A file with intact page checksums whose setup header holds a codebook of dimension 0: the
+// system's decoder divides by that dimension, so the module refuses the track (silence and a
+// message) instead of handing it over.
+TEST_F(MusicModuleTest, RefusesACodebookTheDecoderWouldDivideBy) {
+    std::vector<uint8_t> bytes = soundtest::ReadFile(song);
+    const std::string marker = "\x05vorbis";
+    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t book = static_cast<size_t>(at - bytes.begin()) + 8; // after the count of codebooks
+    ASSERT_EQ(bytes[book], 'B');
+    bytes[book + 3] = 0; // dimension, 16 bits
+    bytes[book + 4] = 0;
+    // Every page gets its checksum again.
+    for (size_t page = 0; page + 27 <= bytes.size() && std::memcmp(&bytes[page], "OggS", 4) == 0;) {
+        ogg_page p;
+        p.header = &bytes[page];
+        p.header_len = 27 + bytes[page + 26];
+        p.body_len = 0;
+        for (int i = 0; i < bytes[page + 26]; ++i)
+            p.body_len += bytes[page + 27 + i];
+        p.body = &bytes[page] + p.header_len;
+        ogg_page_checksum_set(&p);
+        page += static_cast<size_t>(p.header_len + p.body_len);
+    }
+    auto crafted = folder / "crafted.ogg";
+    soundtest::WriteFile(crafted, bytes);
+
+    XMusic* music = LoadModule();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->Initialize(&env));
+    EXPECT_FALSE(music->LoadMusic(crafted.c_str()));
+    EXPECT_FALSE(music->Play(true));
+    EXPECT_TRUE(music->LoadMusic(song.c_str())); // the intact file still plays
+    // Found by fuzzing: intact pages and codebooks, yet the decoder divides by zero after a rewind
+    // (when the track loops). The module tries each file away from the game first and refuses it.
+    EXPECT_FALSE(music->LoadMusic(VANTOR_SOURCE_DIR "/tests/sound/fixtures/fpe-after-rewind.ogg"));
+    EXPECT_FALSE(music->Play(true));
     UnloadModule(music);
 }
 

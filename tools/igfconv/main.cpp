@@ -8,7 +8,7 @@
 //       D is 8, 15, 16 (default), 24 or 32; transparent PNG pixels become the
 //       key colour (default FF00FF), which is also the picture's transparent
 //       colour. 8-bit needs at most 256 colours and stores the palette.
-//       --compress builds and stores the run list.
+//       --compress builds and stores the run list (not at depth 8, where no loader reads it).
 //   igfconv font IN.igf OUT.png [--scale N]
 //       a font file as a 16 x 16 sheet of its glyphs, by character code.
 //   igfconv info IN.igf
@@ -29,23 +29,14 @@
 #include "Common/Grafik/Font.h"
 #include "Common/Grafik/Image.h"
 #include "Common/Grafik/Palette.h"
+#include "tools/igfconv/PngRead.h"
 
 using Nuvo::Graphic::Image;
 using Nuvo::Graphic::Palette;
+using igfconv::ReadPng;
+using igfconv::Rgba;
 
 namespace {
-
-struct Rgba {
-    int width = 0, height = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB
-
-    void Resize(int w, int h, uint32_t fill) {
-        width = w;
-        height = h;
-        px.assign(static_cast<size_t>(w) * h, fill);
-    }
-    uint32_t& At(int x, int y) { return px[static_cast<size_t>(y) * width + x]; }
-};
 
 int Fail(const std::string& msg) {
     std::fprintf(stderr, "igfconv: %s\n", msg.c_str());
@@ -81,29 +72,6 @@ bool WritePng(const std::string& path, const Rgba& img, int scale) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
-}
-
-bool ReadPng(const std::string& path, Rgba& img, std::string& error) {
-    png_image pi;
-    std::memset(&pi, 0, sizeof pi);
-    pi.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&pi, path.c_str())) {
-        error = path + ": " + pi.message;
-        return false;
-    }
-    if (pi.width > 65535 || pi.height > 65535) {
-        png_image_free(&pi);
-        error = path + ": picture larger than an IGF file can hold (65535 x 65535)";
-        return false;
-    }
-    pi.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB words
-    img.Resize(pi.width, pi.height, 0);
-    if (!png_image_finish_read(&pi, nullptr, img.px.data(), 0, nullptr)) {
-        error = path + ": " + pi.message;
-        png_image_free(&pi);
-        return false;
-    }
-    return true;
 }
 
 uint32_t Expand(uint32_t v, int bits) {
@@ -240,6 +208,8 @@ int ToPng(const std::string& in, const std::string& out, bool key, int scale) {
 }
 
 int FromPng(const std::string& in, const std::string& out, int depth, uint32_t keyRgb, bool compress) {
+    // No loader reads the run list of an 8-bit picture (it is stored with its palette).
+    if (compress && depth == 8) return Fail("--compress is not available at depth 8: no loader reads its run list");
     Rgba src;
     std::string error;
     if (!ReadPng(in, src, error)) return Fail(error);
@@ -257,12 +227,14 @@ int FromPng(const std::string& in, const std::string& out, int depth, uint32_t k
     Palette pal(256);
     std::map<uint32_t, int> index;
     if (depth == 8) {
+        // Index 0 is the key colour, whether the picture uses it or not.
         index[keyRgb] = 0;
         for (uint32_t p : src.px) {
             uint32_t rgb = (p >> 24) < 128 ? keyRgb : p & 0xFFFFFF;
             if (!index.count(rgb)) {
                 if (index.size() == 256)
-                    return Fail(in + ": more than 256 colours; choose a depth of 15 or more");
+                    return Fail(in + ": more than 255 colours besides the key colour (index 0); choose a "
+                                     "depth of 15 or more, or make one of its colours the key with --key");
                 int i = static_cast<int>(index.size());
                 index[rgb] = i;
             }

@@ -103,7 +103,10 @@ bool ParseFloatBits(const std::string& word, uint32_t& bits) {
 bool ParseInt(const std::string& word, int64_t lo, int64_t hi, int64_t& value) {
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(word.c_str(), &end, 0);
+    // Decimal, or hexadecimal after "0x"; a leading zero is not octal.
+    const size_t digits = word.c_str()[0] == '-' || word.c_str()[0] == '+' ? 1 : 0;
+    const bool hex = word.compare(digits, 2, "0x") == 0 || word.compare(digits, 2, "0X") == 0;
+    long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
     if (end == word.c_str() || *end != '\0' || errno != 0 || v < lo || v > hi) return false;
     value = v;
     return true;
@@ -115,6 +118,9 @@ bool ParseI32(const std::string& word, uint32_t& out) {
     out = static_cast<uint32_t>(v);
     return true;
 }
+
+// The largest map the game loads (width times height).
+constexpr int64_t kMaxMapCells = 16000000;
 
 const char* const kUnitFields = "# unit TYPE startX x y hp group extra1 extra2 extra3 extra4 pickup flags";
 
@@ -163,7 +169,10 @@ std::string Dump(const std::vector<uint8_t>& file) {
         if (id == 1 && length >= 12) {
             int32_t w = static_cast<int32_t>(U32At(c + 4));
             int32_t h = static_cast<int32_t>(U32At(c + 8));
-            if (w >= 0 && h >= 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 + 12 == length) {
+            // The text form only for a map the game loads (a map without columns may still
+            // claim billions of rows, one text line each); any other stays a chunk in hex.
+            if (w >= 0 && h >= 0 && w <= kMaxMapCells && h <= kMaxMapCells &&
+                static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 + 12 == length) {
                 out << "\nmap " << w << " " << h;
                 if (U32At(c) != 0) out << " reserved " << U32At(c);
                 out << "\n";
@@ -230,10 +239,12 @@ bool Build(const std::string& text, std::vector<uint8_t>& file, std::string& err
             std::string ws, hs, extra;
             int64_t w, h;
             uint32_t reserved = 0;
-            // The size test divides first: 4 * w * h itself may not fit in 64 bits.
+            // The size test divides first: w * h itself may not fit in 64 bits. No larger map is
+            // built than the game loads.
             if (!(words >> ws >> hs) || !ParseInt(ws, 0, INT32_MAX, w) || !ParseInt(hs, 0, INT32_MAX, h) ||
-                (h > 0 && w > (static_cast<int64_t>(UINT32_MAX) - 12) / 4 / h))
-                return fail("map needs a width and a height that fit a level file");
+                w > kMaxMapCells || h > kMaxMapCells || (h > 0 && w > kMaxMapCells / h))
+                return fail("map needs a width and a height of at most " + std::to_string(kMaxMapCells) +
+                            " cells");
             if (words >> extra) {
                 std::string rs;
                 if (extra != "reserved" || !(words >> rs) || !ParseI32(rs, reserved))
