@@ -29,7 +29,8 @@ for t in "${targets[@]}"; do
         -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
         "$build/corpus/$t" "$root/tests/fuzz/corpus/$t" > "$log" 2>&1
     rc=$?
-    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    # The last count is the fuzzer's own (a child that faulted inside the Ogg check prints one too).
+    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
     echo "fuzz_$t: ${seconds}s, ${execs:-?} runs, coverage ${cov:-?} edges, exit $rc"
     if [ $rc -ne 0 ]; then
