@@ -14,7 +14,7 @@ if ! command -v clang++ > /dev/null || ! command -v clang > /dev/null; then
     exit 0
 fi
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(level image font palette wave settings script leveltext png ogg)
+[ ${#targets[@]} -eq 0 ] && targets=(level image font palette wave settings script leveltext png ogg demo)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON > /dev/null || exit 1
