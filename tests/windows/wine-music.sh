@@ -7,9 +7,10 @@ set -u
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 cd "$root"
-printf 'wait 3000\n' > script.txt
-# The module paces its capture in real time; a few thousand headless passes give it a moment.
-VANTOR_AUDIO_CAPTURE="$root/capture" timeout 120 "$wine" "$windir/vantor.exe" --headless --script script.txt \
+printf 'wait 6000\n' > script.txt
+# The module paces its capture in real time: drawing every pass (--draw-all) keeps a few thousand
+# headless passes long enough to hear the track.
+VANTOR_AUDIO_CAPTURE="$root/capture" timeout 120 "$wine" "$windir/vantor.exe" --headless --draw-all --script script.txt \
     --trace trace.txt < /dev/null > out.txt 2>&1
 echo "vantor.exe exit $?"
 if [ ! -s capture/music.wav ]; then
