@@ -38,11 +38,12 @@ test: build
 	@# With the cross compiler installed, the Windows program is built too; its tests run under Wine.
 	@if command -v $(WIN_CXX) > /dev/null; then $(WIN_BUILD); fi
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
-	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer (the Windows
+	@# program's tests under Wine only in the plain build: they test the cross-built program).
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null
 	@cmake --build $(BUILD_DIR)/asan
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-		ctest --test-dir $(BUILD_DIR)/asan --output-on-failure
+		ctest --test-dir $(BUILD_DIR)/asan --output-on-failure -E '^windows\.'
 	@# Every fuzz target for a few seconds (when clang is installed).
 	tests/fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
 

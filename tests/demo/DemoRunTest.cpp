@@ -112,21 +112,22 @@ TEST_F(DemoRun, ADamagedDemoIsRefused) {
         << Errors();
 }
 
-// The demos made by tools/levelbot finish their level without cheats.
-class ShippedDemo : public ::testing::TestWithParam<int> {};
+// The demos made by tools/levelbot finish their level without cheats. The program runs from a
+// program folder of its own with the shipped levels, whichever build folder the binary is in.
+class ShippedDemo : public ProgramFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_shipped_demo_");
+        BuildProgram(root, root / "work", {"images", "sounds", "data"});
+    }
+};
 
 TEST_P(ShippedDemo, PlaysToItsLevelsEnd) {
     const int n = GetParam();
-    const fs::path demo =
-        fs::path(VANTOR_PROGRAM_DIR) / "data" / "demos" / ("level" + std::to_string(n) + ".demo");
+    const fs::path demo = program / "data" / "demos" / ("level" + std::to_string(n) + ".demo");
     ASSERT_TRUE(fs::exists(demo)) << demo;
-    const fs::path dir = TestFolder("vantor_shipped_demo_");
-    const std::string trace = (dir / "t.txt").string();
-    const int status =
-        ExitStatus("cd " + Quote(dir.string()) + " && " + Quote(VANTOR_BINARY) + " --headless --play " +
-                   Quote(demo.string()) + " --fast --trace t.txt > out.txt 2> err.txt");
-    EXPECT_EQ(status, 0) << ReadFile(dir / "err.txt");
-    const std::vector<TraceLine> lines = ReadTrace(trace);
+    EXPECT_EQ(Run("--headless --play " + Quote(demo.string()) + " --fast --trace t.txt"), 0) << Errors();
+    const std::vector<TraceLine> lines = ReadTrace((work / "t.txt").string());
     std::string lastEvent;
     int deaths = 0;
     for (const TraceLine& l : lines) {
@@ -135,7 +136,6 @@ TEST_P(ShippedDemo, PlaysToItsLevelsEnd) {
     }
     EXPECT_EQ(lastEvent, "event=LEVEL_DONE level=" + std::to_string(n));
     RecordProperty("deaths", deaths);
-    if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedDemo, ::testing::Values(1, 2, 3, 4));

@@ -8,6 +8,13 @@ command -v xdotool >/dev/null 2>&1 || exit 77
 n=91
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 work=$(mktemp -d)
+# The program runs from a program folder of its own with the repository's content, whichever
+# build folder the binary comes from.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+mkdir -p "$work/prog/Release"
+cp "$vantor" "$work/prog/Release/vantor"
+for d in images sounds data; do ln -s "$root/$d" "$work/prog/$d"; done
+vantor="$work/prog/Release/vantor"
 Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 game=
