@@ -6,6 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Nuvo::DebugCapture quiet;
+    quiet.Clear(); // keeps the diagnostics of one input only, not of millions
     const std::string path = fuzz::WriteInput(data, size, ".igf");
     Nuvo::Graphic::Font font(false);
     if (!font.Load(path.c_str())) return 0;

@@ -10,6 +10,7 @@ using namespace Nuvo::Graphic;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Nuvo::DebugCapture quiet;
+    quiet.Clear(); // keeps the diagnostics of one input only, not of millions
     Nuvo::IO::MemoryStream stream;
     stream.Open(data, static_cast<int64_t>(size));
     Image image;

@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Nuvo::DebugCapture quiet;
+    quiet.Clear(); // keeps the diagnostics of one input only, not of millions
     const std::string path = fuzz::WriteInput(data, size, ".dat");
     std::srand(1);
     CLevel level;

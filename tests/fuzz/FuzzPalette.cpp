@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Nuvo::DebugCapture quiet;
+    quiet.Clear(); // keeps the diagnostics of one input only, not of millions
     const std::string path = fuzz::WriteInput(data, size, ".pal");
     Nuvo::Graphic::Palette a;
     if (a.Load(path.c_str())) a.Red(a.GetCount() - 1);
