@@ -504,7 +504,11 @@ void Keystone::HandleCommand(const std::vector<Token>& tokens, const std::string
 // ---- the main loop ----
 
 double Keystone::TickInterval() const {
-    return displaySettings.GetInt("frametime") / 1000.0;
+    if (tickIntervalRevision != displaySettings.Revision()) {
+        tickInterval = displaySettings.GetInt("frametime") / 1000.0;
+        tickIntervalRevision = displaySettings.Revision();
+    }
+    return tickInterval;
 }
 
 double Keystone::TickDue() {

@@ -183,6 +183,9 @@ class Keystone : public LocalRegistry,
     uint8_t lockedFpsSet = 0;
     DebugService logger;
     LocalRegistry displaySettings;
+    // "frametime" parsed once per change of displaySettings: the tick loop asks for it every tick.
+    mutable uint64_t tickIntervalRevision = ~uint64_t{0};
+    mutable double tickInterval = 0;
     WindowPlacement windowPlacement;
     Strata::Win32Window window;
     uint8_t inputCreated = 0;

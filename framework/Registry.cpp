@@ -50,6 +50,7 @@ int64_t ParseInteger(const std::string& text) {
 
 void LocalRegistry::SetString(const std::string& key, const std::string& value) {
     values[key] = value;
+    ++revision;
 }
 
 void LocalRegistry::SetInt(const std::string& key, int value) {
@@ -75,10 +76,12 @@ float LocalRegistry::GetFloat(const std::string& key) const {
 
 void LocalRegistry::Remove(const std::string& key) {
     values.erase(key);
+    ++revision;
 }
 
 void LocalRegistry::Clear() {
     values.clear();
+    ++revision;
 }
 
 bool LocalRegistry::LoadText(const std::string& fileName) {

@@ -41,9 +41,12 @@ class LocalRegistry : public Service {
     const_iterator end() const { return values.end(); }
     size_t Size() const { return values.size(); }
     const Map& Values() const { return values; }
+    // Counts changes, so that a reader can keep a parsed value until the registry changes.
+    uint64_t Revision() const { return revision; }
 
   protected:
     Map values;
+    uint64_t revision = 0;
 };
 
 } // namespace Nuvo

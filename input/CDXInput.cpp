@@ -251,6 +251,7 @@ void CDXInput::CreateVirtualKeys() {
 
     // Buttons counted per device: the mouse's first three and a controller's first sixteen get codes.
     std::vector<int> buttonsSeen(devices.size(), 0);
+    KeyTablesChanged();
     int next = 1;
     for (size_t c = 0; c < deviceControls.size(); ++c) {
         tDeviceControl& control = deviceControls[c];
@@ -547,6 +548,7 @@ bool CDXInput::Release() {
     analogControls.clear();
     keyToVKey.clear();
     extraKeyToVKey.clear();
+    KeyTablesChanged();
     if (directInput) {
         directInput->Close();
         directInput = nullptr;

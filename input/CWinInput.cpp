@@ -41,6 +41,7 @@ int CWinInput::AddControl(int device, int code, const std::string& name) {
     k.deviceControl = c.listIndex;
     k.controlIndex = c.deviceListIndex;
     keyToVKey[code] = code;
+    KeyTablesChanged();
     return c.listIndex;
 }
 
@@ -204,6 +205,7 @@ bool CWinInput::Release() {
     devices.clear();
     deviceControls.clear();
     keyToVKey.clear();
+    KeyTablesChanged();
     joystickApi = nullptr;
     vkeyCount = 1;
     BaseRelease();

@@ -128,6 +128,7 @@ bool XBasicInput::BaseInitialize(Nuvo::IEnvironment* env) {
     controlToVKey.clear();
     keyToVKey.clear();
     extraKeyToVKey.clear();
+    KeyTablesChanged();
     vkeys.clear();
     vkeyCount = 1;
     eventVKeys.clear();
@@ -391,13 +392,26 @@ int XBasicInput::LookupVKey(int code) const {
     return it != keyToVKey.end() ? it->second : 0;
 }
 
+void XBasicInput::RebuildCodeIndex() {
+    codeVKey.assign(KEY_CODE_COUNT, -1);
+    codeHasExtra.assign(KEY_CODE_COUNT, 0);
+    for (const auto& [code, vkey] : keyToVKey)
+        if (code >= 0 && code < KEY_CODE_COUNT) codeVKey[code] = vkey;
+    for (const auto& [code, vkey] : extraKeyToVKey)
+        if (code >= 0 && code < KEY_CODE_COUNT) codeHasExtra[code] = 1;
+    codeIndexDirty = false;
+}
+
 bool XBasicInput::AnyVKeyOfCode(int code, bool (XBasicInput::*query)(int)) {
     if (!initialized || code < 0 || code >= KEY_CODE_COUNT) return false;
-    auto range = extraKeyToVKey.equal_range(code);
-    for (auto it = range.first; it != range.second; ++it)
-        if ((this->*query)(it->second)) return true;
-    auto it = keyToVKey.find(code);
-    return it != keyToVKey.end() && (this->*query)(it->second);
+    if (codeIndexDirty) RebuildCodeIndex();
+    if (codeHasExtra[code]) {
+        auto range = extraKeyToVKey.equal_range(code);
+        for (auto it = range.first; it != range.second; ++it)
+            if ((this->*query)(it->second)) return true;
+    }
+    const int vkey = codeVKey[code];
+    return vkey >= 0 && (this->*query)(vkey);
 }
 
 bool XBasicInput::KeyPressed(int code) {

@@ -157,7 +157,10 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     virtual bool Rumble(int, int) { return false; }
     // Makes a key code also answer for a virtual key (a pad button standing in for a key).
     void AddKeyCodeAlias(int code, int vkey) {
-        if (code > 0 && code < KEY_CODE_COUNT && vkey > 0 && vkey < vkeyCount) extraKeyToVKey.insert({code, vkey});
+        if (code > 0 && code < KEY_CODE_COUNT && vkey > 0 && vkey < vkeyCount) {
+            extraKeyToVKey.insert({code, vkey});
+            KeyTablesChanged();
+        }
     }
 
     bool DeviceHasEffect(int) override { return false; }
@@ -268,7 +271,17 @@ class XBasicInput : public Nuvo::EventProducerImpl<tInputEvent, Nuvo::ServiceImp
     bool statesSettled = false;
     uint32_t pollCount = 0; // polls begun (BeginPoll)
 
+    // Whoever changes keyToVKey or extraKeyToVKey calls this: the key-code queries read a flat
+    // copy of the two maps (they run many times a tick), rebuilt on the next query.
+    void KeyTablesChanged() { codeIndexDirty = true; }
+
   private:
+    void RebuildCodeIndex();
+    // Per key code: its keyToVKey entry (-1 when none) and whether extraKeyToVKey has entries.
+    std::vector<int32_t> codeVKey;
+    std::vector<uint8_t> codeHasExtra;
+    bool codeIndexDirty = true;
+
     static platform::LResult SubclassProc(void* object, platform::WindowHandle window, uint32_t message,
                                           platform::WParam wParam, platform::LParam lParam);
     void RunCallback(int vkey, int kind);

@@ -44,7 +44,10 @@ class FakeInput : public XBasicInput {
         for (auto [vkey, down] : script)
             SetVKeyState(vkey, down);
     }
-    void AddExtra(int code, int vkey) { extraKeyToVKey.insert({code, vkey}); }
+    void AddExtra(int code, int vkey) {
+        extraKeyToVKey.insert({code, vkey});
+        KeyTablesChanged();
+    }
     // As an activation message would: the poll no longer follows the platform's active window.
     void SetActive(bool on) {
         active = on;
