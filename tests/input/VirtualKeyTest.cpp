@@ -209,6 +209,11 @@ TEST_F(VirtualKeyTest, MapKeyToVKeyPrefersExtraKeysAndReportsItsErrors) {
     EXPECT_TRUE(input.ReleasedKeyPressed(105));
     EXPECT_FALSE(input.ReleasedKeyPressed(105));
 
+    // A code that gains a key after it was asked about answers for that key from then on.
+    EXPECT_FALSE(input.KeyPressed(120));
+    input.AddKeyCodeAlias(120, 8);
+    EXPECT_TRUE(input.KeyPressed(120));
+
     EXPECT_EQ(input.MapKeyToVKey(293), 0);
     EXPECT_EQ(input.MapKeyToVKey(50), 0);
     EXPECT_FALSE(input.KeyPressed(293));
