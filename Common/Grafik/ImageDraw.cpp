@@ -52,7 +52,9 @@ inline void StorePx(uint8_t* p, int bpp, uint32_t v) {
 
 // Copies one opaque run with word moves: whole 16-byte words and one last word that may overlap
 // the one before (the same bytes again), so no byte-by-byte tail; shorter runs take two 8-, 4-
-// or 2-byte moves. Runs are short, so this beats a library call.
+// or 2-byte moves. Runs are short, so this beats a library call. Both ends are loaded before
+// either is stored: the compiler cannot know that page and sprite do not overlap, and a store
+// between the loads would make the second load wait for it.
 struct Word16 {
     uint64_t a, b;
 };
@@ -60,16 +62,14 @@ struct Word16 {
 inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
     if (bytes >= 16) {
         Word16 first, last;
-        if (bytes > 32) {
-            for (int i = 0; i + 16 < bytes; i += 16) {
-                std::memcpy(&first, s + i, 16);
-                std::memcpy(d + i, &first, 16);
-            }
-        } else {
-            std::memcpy(&first, s, 16);
-            std::memcpy(d, &first, 16);
-        }
+        std::memcpy(&first, s, 16);
         std::memcpy(&last, s + bytes - 16, 16);
+        for (int i = 16; i + 16 < bytes; i += 16) {
+            Word16 middle;
+            std::memcpy(&middle, s + i, 16);
+            std::memcpy(d + i, &middle, 16);
+        }
+        std::memcpy(d, &first, 16);
         std::memcpy(d + bytes - 16, &last, 16);
     } else if (bytes >= 8) {
         uint64_t first, last;

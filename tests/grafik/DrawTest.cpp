@@ -4,6 +4,7 @@
 #include "GfxTestUtil.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace Nuvo::Graphic;
 using gfxtest::Bytes;
@@ -52,6 +53,47 @@ TEST(PutImage, RunListClippedAtTheLeft) {
     MemoryPage small(4, 1, 16);
     ASSERT_TRUE(sprite.PutImage(&small, -1, -1, PUT_AUTO));
     EXPECT_EQ(Row(small, 0, 4), (std::vector<uint32_t>{6, 7, 0, 0}));
+}
+
+// Drawing through the run list puts exactly the pixels a keyed draw puts, at every depth, for
+// widths below, at and around whole 16-byte chunks, whole and cut at each side of the page.
+TEST(PutImage, RunListDrawsWhatAKeyedDrawDraws) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int depth : {8, 15, 16, 24, 32}) {
+        const uint32_t valueMask = depth == 8 ? 0xFF : depth <= 16 ? 0xFFFF : 0xFFFFFF;
+        for (int w : {1, 5, 8, 9, 16, 17, 33}) {
+            Image sprite(w, 4, depth);
+            sprite.SetTransparentColor(depth == 8 ? 7 : 0xFF00FF);
+            const uint32_t key = sprite.GetTransparentColor();
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t v = next() & valueMask;
+                    sprite.PutPixel(x, y, next() % 2 != 0 || v == key ? key : v);
+                }
+            ASSERT_GT(sprite.Compress(true), 0);
+            const int pageW = 40, pageH = 6;
+            for (auto [x, y] : {std::pair{0, 0}, {pageW - w, pageH - 4}, {3, -2}, {5, 4}, {-2, 1}, {pageW - w + 1, 0}}) {
+                MemoryPage listed(pageW, pageH, depth), keyed(pageW, pageH, depth);
+                for (int py = 0; py < pageH; ++py)
+                    for (int px = 0; px < pageW; ++px) {
+                        const uint32_t noise = next() & valueMask;
+                        listed.PutPixel(px, py, noise);
+                        keyed.PutPixel(px, py, noise);
+                    }
+                sprite.PutImage(&listed, x, y, PUT_AUTO);
+                sprite.PutImage(&keyed, x, y, PUT_TRANSPARENT);
+                for (int py = 0; py < pageH; ++py)
+                    for (int px = 0; px < pageW; ++px)
+                        ASSERT_EQ(listed.GetPixel(px, py), keyed.GetPixel(px, py))
+                            << "depth " << depth << " width " << w << " at " << x << "," << y << ": pixel " << px
+                            << "," << py;
+            }
+        }
+    }
 }
 
 TEST(PutImage, AutoWithoutRunListIsOpaque) {
