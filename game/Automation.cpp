@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessWindowControl.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +32,15 @@ bool ParseNumber(const std::string& text, double& value) {
     return end != nullptr && *end == '\0';
 }
 
-bool ParseInt(const std::string& text, long& value) {
+// A whole number in 64 bits on every system (a Windows long has 32); false when it does not fit.
+bool ParseInt(const std::string& text, long long& value) {
     if (text.empty()) return false;
     for (size_t i = 0; i < text.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(text[i])) && !(i == 0 && text[i] == '-')) return false;
     char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return end != nullptr && *end == '\0';
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' && errno != ERANGE;
 }
 
 std::string Trim(const std::string& s) {
@@ -72,12 +75,14 @@ uint32_t PollsNow(CVantor& app) {
 // ---- options ----
 
 std::string RunUsage() {
-    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script FILE] [--trace FILE]\n"
+    return "usage: vantor [--help] [--version] [-f|-w] [--headless] [--dt SECONDS] [--seed N] [--script "
+           "FILE] [--trace FILE]\n"
            "              [--draw-all] [--fps N] [--level N] [--record DEMO] [--play DEMO [--fast]]";
 }
 
 std::string RunHelp() {
-    return RunUsage() + "\n"
+    return RunUsage() +
+           "\n"
            "A side-scrolling shoot-'em-up with a level editor.\n"
            "\n"
            "  -f, -w           start in full screen / in a window\n"
@@ -134,8 +139,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.dtGiven = true;
         } else if (arg == "--seed") {
             if (!value(i, arg, v)) return false;
-            long seed = 0;
-            if (!ParseInt(v, seed) || seed < 0 || seed > 0xFFFFFFFFL) {
+            long long seed = 0;
+            if (!ParseInt(v, seed) || seed < 0 || seed > 0xFFFFFFFFLL) {
                 error = "--seed needs a whole number from 0 to 4294967295, not \"" + v + "\"";
                 return false;
             }
@@ -149,7 +154,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.trace = v;
         } else if (arg == "--fps") {
             if (!value(i, arg, v)) return false;
-            long fps = 0;
+            long long fps = 0;
             if (!ParseInt(v, fps) || (fps != 0 && (fps < kMinFrameCap || fps > kMaxFrameCap))) {
                 error = "--fps needs 0 (no cap) or frames per second from " + std::to_string(kMinFrameCap) +
                         " to " + std::to_string(kMaxFrameCap) + ", not \"" + v + "\"";
@@ -166,7 +171,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.play = v;
         } else if (arg == "--level") {
             if (!value(i, arg, v)) return false;
-            long level = 0;
+            long long level = 0;
             if (!ParseInt(v, level) || level < 1 || level > 4) {
                 error = "--level needs a level number from 1 to 4, not \"" + v + "\"";
                 return false;
@@ -189,10 +194,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
     if (!options.play.empty()) {
         // A demo brings its own input, clock, seed and switches.
-        const char* clash = !options.record.empty() ? "--record"
-                            : options.dtGiven         ? "--dt"
-                            : options.seedGiven       ? "--seed"
-                            : options.levelGiven      ? "--level"
+        const char* clash = !options.record.empty()            ? "--record"
+                            : options.dtGiven                  ? "--dt"
+                            : options.seedGiven                ? "--seed"
+                            : options.levelGiven               ? "--level"
                             : options.frameworkArgs.size() > 1 ? "a framework switch"
                                                                : nullptr;
         if (clash != nullptr) {
@@ -210,7 +215,7 @@ int ScriptKeyCode(const std::string& key) {
     if (key.empty()) return -1;
     const int named = Strata::FindKeyCode(key);
     if (named >= 0) return named;
-    long code = 0;
+    long long code = 0;
     if (key.size() >= 2 && ParseInt(key, code) && key[0] != '-' && code >= 0 && code < Strata::KEY_CODE_COUNT)
         return static_cast<int>(code);
     return -1;
@@ -242,7 +247,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         ScriptCommand c;
         c.line = lineNumber;
         if (word == "wait") {
-            long n = 0;
+            long long n = 0;
             if (!ParseInt(rest, n) || n < 0 || n > INT_MAX)
                 return fail("wait needs a number of passes, not \"" + rest + "\"");
             c.kind = ScriptCommand::Wait;
@@ -259,7 +264,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             std::istringstream args(rest);
             std::string xs, ys, extra;
             args >> xs >> ys >> extra;
-            long x = 0, y = 0;
+            long long x = 0, y = 0;
             if (!ParseInt(xs, x) || !ParseInt(ys, y) || !extra.empty() || x < -30000 || x > 30000 ||
                 y < -30000 || y > 30000)
                 return fail("mouse needs two whole numbers X Y");
@@ -288,14 +293,15 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
                 c.kind = verb == "plug" ? ScriptCommand::PadPlug : ScriptCommand::PadUnplug;
             } else if (verb == "down" || verb == "up" || verb == "tap") {
                 platform::PadButton button;
-                if (!platform::FindPadButton(what, button)) return fail("unknown pad button \"" + what + "\"");
+                if (!platform::FindPadButton(what, button))
+                    return fail("unknown pad button \"" + what + "\"");
                 c.kind = verb == "down" ? ScriptCommand::PadDown
                          : verb == "up" ? ScriptCommand::PadUp
                                         : ScriptCommand::PadTap;
                 c.a = static_cast<int>(button);
             } else if (verb == "axis") {
                 const size_t last = what.find_last_of(" \t");
-                long value = 0;
+                long long value = 0;
                 platform::PadAxis axis;
                 if (last == std::string::npos || !platform::FindPadAxis(Trim(what.substr(0, last)), axis) ||
                     !ParseInt(what.substr(last + 1), value) || value < -32768 || value > 32767)
@@ -372,7 +378,8 @@ void ScriptRunner::Pad(const ScriptCommand& c) {
         if (!ok) error = "no virtual pad is plugged in";
         break;
     default:
-        ok = platform::SetVirtualPadButton(static_cast<platform::PadButton>(c.a), c.kind != ScriptCommand::PadUp);
+        ok = platform::SetVirtualPadButton(static_cast<platform::PadButton>(c.a),
+                                           c.kind != ScriptCommand::PadUp);
         if (!ok) error = "no virtual pad is plugged in";
         if (ok && c.kind == ScriptCommand::PadTap) pendingPadButtons.push_back(c.a);
         break;
@@ -423,7 +430,8 @@ bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
 bool ScriptRunner::ShotDue() const {
     // Mirrors OnPass: the next pass only runs commands when nothing else takes it, and then runs
     // them up to the first one that ends a pass.
-    if (!pendingKeys.empty() || !pendingButtons.empty() || !pendingPadButtons.empty() || closePosted || waitLeft > 0)
+    if (!pendingKeys.empty() || !pendingButtons.empty() || !pendingPadButtons.empty() || closePosted ||
+        waitLeft > 0)
         return false;
     for (size_t i = next; i < commands.size(); ++i) {
         const ScriptCommand& c = commands[i];

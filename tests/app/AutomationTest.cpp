@@ -136,15 +136,27 @@ TEST(RunOptionsTest, ParsesAndRejects) {
     EXPECT_DOUBLE_EQ(o.dt, 0.02);
     const char* smallest[] = {"vantor", "--dt", "0.001"}; // one millisecond: a tick every pass
     ASSERT_TRUE(ParseRunOptions(3, smallest, o, error));
+    // The whole 32-bit range of seeds, on systems with a 32-bit long too.
+    const char* largest[] = {"vantor", "--seed", "4294967295"};
+    ASSERT_TRUE(ParseRunOptions(3, largest, o, error)) << error;
+    EXPECT_EQ(o.seed, 4294967295u);
     const char* tooSmall[] = {"vantor", "--dt", "0.0005"};
     EXPECT_FALSE(ParseRunOptions(3, tooSmall, o, error));
     EXPECT_NE(error.find("0.001"), std::string::npos) << error;
 
     const std::vector<std::vector<const char*>> bad = {
-        {"vantor", "--dt"},         {"vantor", "--dt", "0"},      {"vantor", "--dt", "abc"},
-        {"vantor", "--dt", "-1"},   {"vantor", "--dt", "0.0009"}, {"vantor", "--seed", "x"},
-        {"vantor", "--seed", "-1"}, {"vantor", "--script"},       {"vantor", "--headles"},
+        {"vantor", "--dt"},
+        {"vantor", "--dt", "0"},
+        {"vantor", "--dt", "abc"},
+        {"vantor", "--dt", "-1"},
+        {"vantor", "--dt", "0.0009"},
+        {"vantor", "--seed", "x"},
+        {"vantor", "--seed", "-1"},
+        {"vantor", "--script"},
+        {"vantor", "--headles"},
         {"vantor", "--trace"},
+        {"vantor", "--seed", "4294967296"},
+        {"vantor", "--seed", "99999999999999999999"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), o, error)) << args[1];
