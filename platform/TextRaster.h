@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace textraster {
+struct Glyph;
+}
+
 // A caller-owned block of pixels. Depths: 8 (palette index), 15 (5-5-5), 16 (5-6-5), 24 (B, G, R
 // bytes) and 32 (0x00RRGGBB).
 struct TextTarget {
@@ -61,7 +65,11 @@ class TextRaster {
     static std::string FontFolder();
 
   private:
-    struct Impl;
+    struct Impl; // the rasteriser of the system (FreeType, stb_truetype)
+    // The character's glyph, rendered at its first use.
+    const textraster::Glyph& GlyphOf(uint8_t code) const;
+    bool Antialiased() const;
+
     std::unique_ptr<Impl> impl_;
 };
 
