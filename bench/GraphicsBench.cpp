@@ -214,8 +214,8 @@ void BM_Frame(benchmark::State& state) {
             sprite->PutImage(&page, (i * 29) % 150 - 4, (i * 17) % 85, PUT_AUTO);
         page.SetClip(-1, -1, -1, -1);
         font.PutString(&page, 2, 92, "SCORE 0012345  SPEED 3", PUT_AUTO);
-        const platform::PixelSource source{page.GetData(), kPageW, kPageH, page.GetPitch(), page.GetDepth(),
-                                           nullptr};
+        const platform::PixelSource source{page.GetData(),  kPageW,          kPageH,
+                                           page.GetPitch(), page.GetDepth(), nullptr};
         platform::StretchToXrgb(source, window.data(), kWinW, kWinH, kWinW * 4);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
@@ -234,7 +234,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
             if (run.run_type == Run::RT_Aggregate && !fastest) continue;
             if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
-            seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            seconds[run.run_name.function_name] =
+                run.cpu_accumulated_time / static_cast<double>(run.iterations);
             for (const auto& [name, counter] : run.counters)
                 counters[run.run_name.function_name + "." + name] = counter.value;
         }
@@ -262,7 +263,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nGraphics speed targets (processor time, fastest of 5, measured side by side in this run):\n");
+    std::printf(
+        "\nGraphics speed targets (processor time, fastest of 5, measured side by side in this run):\n");
     PrintRatio(reporter, "present: ours / SDL_BlitScaled (32->32)", "BM_Present_Stretch_Ours",
                "BM_Present_Stretch_SdlBlitScaled", "< 1.0", [](double r) { return r < 1.0; });
     PrintRatio(reporter, "present: ours / SDL_SoftStretch", "BM_Present_Stretch_Ours",
@@ -281,7 +283,8 @@ int main(int argc, char** argv) {
                ">= 1.5", [](double r) { return r >= 1.5; });
     PrintRatio(reporter, "present 960x600: ours / memcpy", "BM_Present_Stretch_Ours", "BM_Present_Memcpy",
                "<= 0.6", [](double r) { return r <= 0.6; });
-    auto figure = [&](const char* label, const char* key, const char* unit, const char* target, bool (*met)(double)) {
+    auto figure = [&](const char* label, const char* key, const char* unit, const char* target,
+                      bool (*met)(double)) {
         const auto it = reporter.counters.find(key);
         if (it == reporter.counters.end()) {
             std::printf("  %-34s n/a (not run)\n", label);
@@ -300,6 +303,8 @@ int main(int argc, char** argv) {
            [](double v) { return v <= 40; });
     figure("window 960x600 at 60 fps: cpu", "BM_Game_Window960x600At60Fps.cpu_percent", "%", "<= 5",
            [](double v) { return v <= 5; });
+    figure("window 60 fps: cpu, whole run", "BM_Game_Window960x600At60Fps.cpu_percent_whole_run",
+           "%", "(info)", [](double) { return true; });
     figure("window 960x600 at 60 fps: rate", "BM_Game_Window960x600At60Fps.fps", "fps", "(info)",
            [](double) { return true; });
     benchmark::Shutdown();

@@ -14,6 +14,7 @@ struct Latch {
     std::array<bool, 256> unseenRelease{};
     std::array<bool, 256> upOwed{};
     bool pressedThisPass = false;
+    uint64_t revision = 0;
 };
 
 Latch& TheLatch() {
@@ -30,6 +31,7 @@ void LatchKeyPress(uint32_t scanCode) {
     l.pressed[scanCode] = true;
     l.polled[scanCode] = false; // a new press lives through a whole pass again
     l.pressedThisPass = true;
+    ++l.revision;
 }
 
 void LatchKeyHeld(uint32_t scanCode) {
@@ -39,6 +41,7 @@ void LatchKeyHeld(uint32_t scanCode) {
     l.pressed[scanCode] = true;
     l.polled[scanCode] = false;
     l.pressedThisPass = true;
+    ++l.revision;
 }
 
 bool PollKeyState(uint32_t scanCode, bool downNow) {
@@ -46,13 +49,18 @@ bool PollKeyState(uint32_t scanCode, bool downNow) {
     Latch& l = TheLatch();
     if (l.upOwed[scanCode]) {
         l.upOwed[scanCode] = false;
+        ++l.revision;
         return false;
     }
     if (l.pressed[scanCode]) {
+        if (!l.polled[scanCode]) ++l.revision;
         l.polled[scanCode] = true;
         return true;
     }
-    if (!downNow) l.unseenRelease[scanCode] = false;
+    if (!downNow && l.unseenRelease[scanCode]) {
+        l.unseenRelease[scanCode] = false;
+        ++l.revision;
+    }
     return downNow;
 }
 
@@ -65,7 +73,12 @@ void ForgetPolledKeyPresses() {
         if (!l.polled[i]) continue;
         l.pressed[i] = l.polled[i] = false;
         l.unseenRelease[i] = true;
+        ++l.revision;
     }
+}
+
+uint64_t KeyLatchRevision() {
+    return TheLatch().revision;
 }
 
 } // namespace platform

@@ -25,5 +25,8 @@ bool PollKeyState(uint32_t scanCode, bool downNow);
 // The end of a loop pass: drops the latched presses a poll has seen, unless a key was pressed
 // during this pass.
 void ForgetPolledKeyPresses();
+// Counts the changes of the latches, including those a poll makes: a keyboard whose keys and
+// latches are unchanged since its last read may report that read again.
+uint64_t KeyLatchRevision();
 
 } // namespace platform

@@ -15,6 +15,8 @@ namespace platform::headless {
 // Keys by DirectInput scan code (extended keys + 128: Left 203, Right Ctrl 157, ...).
 void SetKey(uint32_t scanCode, bool down);
 bool IsKeyDown(uint32_t scanCode);
+// Counts the changes of the scripted keys, buttons, cursor and wheel.
+uint64_t InputVersion();
 // The cursor in client coordinates; the mouse's relative axes move by the difference.
 void SetMouse(int x, int y);
 int MouseX();

@@ -151,6 +151,10 @@ InputDevices& HeadlessInputDevicesInstance() {
 
 namespace headless {
 
+uint64_t InputVersion() {
+    return Version();
+}
+
 void SetKey(uint32_t scanCode, bool down) {
     if (scanCode == 0 || scanCode > 255) return;
     ScriptedState& s = State();

@@ -235,6 +235,18 @@ uint32_t LayoutVirtualKey(SDL_Scancode scancode) {
     return VirtualKeyForCharacter(SDL_GetKeyFromScancode(scancode));
 }
 
+namespace {
+uint64_t g_eventPumps = 0;
+}
+
+void NoteEventsPumped() {
+    ++g_eventPumps;
+}
+
+uint64_t EventPumps() {
+    return g_eventPumps;
+}
+
 bool ScanCodeDown(uint32_t scanCode) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);

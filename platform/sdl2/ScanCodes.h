@@ -23,6 +23,10 @@ uint32_t LayoutVirtualKey(SDL_Scancode scancode);
 
 // Whether any SDL key of this DirectInput scan code is down in SDL's keyboard state.
 bool ScanCodeDown(uint32_t scanCode);
+// SDL's keyboard state changes only while events are pumped: the pump counts itself here, so that
+// the keyboard knows when its state may have changed.
+void NoteEventsPumped();
+uint64_t EventPumps();
 
 // The Windows key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) for an SDL key event:
 // wParam the virtual-key code, lParam the repeat count 1, the scan code in bits 16-23, the

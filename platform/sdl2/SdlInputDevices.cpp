@@ -37,9 +37,11 @@ int WheelWatch(void*, SDL_Event* event) {
         LatchKeyPress(scanCode);
         // The modifiers held with it belong to the same chord, even if they are let go before
         // the next poll.
-        static const struct { Uint16 mod; uint32_t scanCode; } kModifiers[] = {
-            {KMOD_LALT, 0x38}, {KMOD_RALT, 0xB8}, {KMOD_LCTRL, 0x1D},
-            {KMOD_RCTRL, 0x9D}, {KMOD_LSHIFT, 0x2A}, {KMOD_RSHIFT, 0x36}};
+        static const struct {
+            Uint16 mod;
+            uint32_t scanCode;
+        } kModifiers[] = {{KMOD_LALT, 0x38},  {KMOD_RALT, 0xB8},   {KMOD_LCTRL, 0x1D},
+                          {KMOD_RCTRL, 0x9D}, {KMOD_LSHIFT, 0x2A}, {KMOD_RSHIFT, 0x36}};
         for (const auto& m : kModifiers)
             if (event->key.keysym.mod & m.mod) LatchKeyHeld(m.scanCode);
     }
@@ -48,11 +50,14 @@ int WheelWatch(void*, SDL_Event* event) {
 
 class SdlKeyboard : public BasicInputDevice {
   public:
-    SdlKeyboard() {
-        AddKeyboardKeys();
-    }
+    SdlKeyboard() { AddKeyboardKeys(); }
 
   protected:
+    // The keys read the same again while no events were pumped, no latch changed (a poll that
+    // marks a latch as seen changes it too) and no scripted key moved. Never 0 (0: unknown).
+    uint64_t StateVersion() const override {
+        return 1 + sdl2::EventPumps() + KeyLatchRevision() + headless::InputVersion();
+    }
     uint32_t ReadObject(size_t object) override {
         const uint32_t scanCode = Objects()[object].dataOffset;
         const bool downNow = sdl2::ScanCodeDown(scanCode) || headless::IsKeyDown(scanCode);

@@ -142,6 +142,7 @@ void SdlWindow::ShowNative(WindowObject& window, bool show) {
         // was written for; without a window manager nobody else would give it the keyboard.
         if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(w.sdl);
         SDL_PumpEvents(); // lets SDL see the focus change now; the events stay queued
+        NoteEventsPumped();
     } else {
         SDL_HideWindow(w.sdl);
     }
@@ -292,6 +293,7 @@ void SdlWindow::SyncSize(SdlWindowObject& w) {
 bool SdlWindow::PumpNative(bool wait) {
     if (!videoStarted_) return false;
     SDL_Event event;
+    NoteEventsPumped();
     if (wait) {
         if (SDL_WaitEvent(&event) == 0) return false;
         Translate(event);

@@ -225,8 +225,8 @@ TEST(Module, TruncatedModuleIsRefused) {
     ASSERT_GT(whole.size(), 4096u);
     const auto dir = std::filesystem::temp_directory_path() / ("vantor-module-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    for (size_t keep : {size_t{0}, size_t{40}, size_t{100}, whole.size() / 8, whole.size() / 4, whole.size() / 2,
-                        whole.size() * 3 / 4, whole.size() - 1}) {
+    for (size_t keep : {size_t{0}, size_t{40}, size_t{100}, whole.size() / 8, whole.size() / 4,
+                        whole.size() / 2, whole.size() * 3 / 4, whole.size() - 1}) {
         const auto cut = dir / ("cut" + std::to_string(keep) + ".so");
         std::ofstream(cut, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(keep));
         std::string error;
@@ -374,6 +374,49 @@ TEST(KeyLatch, PressesLastFromTheirFirstPollToTheEndOfAQuietPass) {
     EXPECT_FALSE(platform::PollKeyState(300, false));
 }
 
+// A keyboard reuses its last read while the latch revision stands still, so a poll that did not
+// move it must answer the same when repeated, and whatever changes a later answer moves it.
+TEST(KeyLatch, TheRevisionMovesWheneverAPollCouldAnswerDifferently) {
+    const uint32_t keys[] = {0x1C, 0x38, 0xD0};
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 5000; ++step) {
+        const uint32_t key = keys[next(3)];
+        const uint64_t before = platform::KeyLatchRevision();
+        switch (next(5)) {
+        case 0:
+            platform::LatchKeyPress(key);
+            EXPECT_NE(platform::KeyLatchRevision(), before);
+            break;
+        case 1:
+            platform::LatchKeyHeld(key);
+            break;
+        case 2:
+            platform::ForgetPolledKeyPresses();
+            break;
+        default: {
+            const bool downNow = next(2) != 0;
+            const bool answer = platform::PollKeyState(key, downNow);
+            if (platform::KeyLatchRevision() == before) {
+                EXPECT_EQ(platform::PollKeyState(key, downNow), answer) << "step " << step;
+                EXPECT_EQ(platform::KeyLatchRevision(), before) << "step " << step;
+            }
+            break;
+        }
+        }
+    }
+    // Leave every key unlatched and up for the tests after this one.
+    for (int pass = 0; pass < 3; ++pass) {
+        platform::ForgetPolledKeyPresses();
+        platform::ForgetPolledKeyPresses();
+        for (uint32_t key : keys)
+            platform::PollKeyState(key, false);
+    }
+}
+
 // Two taps of one key, a pass apart, are two presses: the poll before the second press reports
 // the key up, whether or not the first latch was dropped in between. A key held on is never
 // reported up.
@@ -395,7 +438,8 @@ TEST(KeyLatch, ASecondTapIsSeenAsASecondPress) {
     EXPECT_TRUE(platform::PollKeyState(0xD0, true));
     platform::ForgetPolledKeyPresses();
     platform::ForgetPolledKeyPresses();
-    for (int poll = 0; poll < 3; ++poll) EXPECT_TRUE(platform::PollKeyState(0xD0, true)); // held on
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_TRUE(platform::PollKeyState(0xD0, true)); // held on
     EXPECT_FALSE(platform::PollKeyState(0xD0, false));
     // Alt held for Enter, let go before the poll: both are seen together, and Alt held on through
     // further chords is never reported up.
