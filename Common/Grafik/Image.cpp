@@ -43,12 +43,6 @@ bool ReadExactly(IO::IIOStream& s, std::vector<uint8_t>& out, uint64_t n) {
 
 } // namespace
 
-int Image::BytesPerLineFor(int w, int d) {
-    if (d == 15) return w * 2;
-    if (d >= 8) return w * d / 8;
-    return (w * d + 7) / 8;
-}
-
 int Image::GetFaktor(int d) {
     switch (d) {
     case 8:

@@ -90,7 +90,11 @@ class Image {
     int GetDataSize() const { return GetBytesPerLine() * height; }
     int GetBytesPerLine() const { return BytesPerLineFor(width, depth); }
 
-    static int BytesPerLineFor(int width, int depth);
+    static int BytesPerLineFor(int width, int depth) {
+        if (depth == 15) return width * 2;
+        if (depth >= 8) return width * depth / 8;
+        return (width * depth + 7) / 8;
+    }
     static int GetFaktor(int depth);
     // True when `list` of `size` bytes describes exactly `height` rows whose runs cover at most
     // `width` pixels each.
@@ -103,9 +107,9 @@ class Image {
     // Drops a run list that does not fit the image, with a diagnostic; true when the list is usable.
     bool CheckRunList(const char* where);
     // The opaque runs of the run list as drawing wants them (per row: the count, then start and
-    // length in pixels of each opaque run), built at the first draw; dropped whenever the run list
-    // changes. False when the run list cannot be walked.
-    bool BuildOpaqueSpans();
+    // length in bytes of each opaque run, for pixels of `bpp` bytes), built at the first draw;
+    // dropped whenever the run list changes. False when the run list cannot be walked.
+    bool BuildOpaqueSpans(int bpp);
 
     uint8_t depth = 0;
     uint8_t* runList = nullptr;
@@ -115,7 +119,8 @@ class Image {
     uint32_t runListSize = 0;
     uint32_t reserved = 0;
     uint32_t transparentColor = 0;
-    std::vector<uint16_t> opaqueSpans;
+    std::vector<uint32_t> opaqueSpans;
+    int spanBpp = 0; // the pixel size opaqueSpans were built for
 };
 
 } // namespace Nuvo::Graphic

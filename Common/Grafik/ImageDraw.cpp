@@ -95,17 +95,13 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
 }
 
 // The rows of a sprite not cut at the sides: every opaque run is used whole, straight from the
-// opaque spans (no transparent runs to step over). Bpp is a constant here, so the offsets need no
-// multiplication at run time.
-template <int Bpp>
-void PutSpanRows(uint8_t* dst, const uint8_t* src, const uint16_t* spans, const uint16_t* spansEnd, int rows,
+// opaque spans (no transparent runs to step over), whose offsets and lengths are already in bytes.
+void PutSpanRows(uint8_t* dst, const uint8_t* src, const uint32_t* spans, const uint32_t* spansEnd, int rows,
                  int line, int pitch) {
     for (int row = 0; row < rows && spans < spansEnd; ++row) {
-        const int count = *spans++;
-        for (int i = 0; i < count; ++i, spans += 2) {
-            const int offset = spans[0] * Bpp;
-            CopyRun(dst + offset, src + offset, spans[1] * Bpp);
-        }
+        const uint32_t count = *spans++;
+        for (uint32_t i = 0; i < count; ++i, spans += 2)
+            CopyRun(dst + spans[0], src + spans[0], static_cast<int>(spans[1]));
         src += line;
         dst += pitch;
     }
@@ -145,13 +141,14 @@ inline uint32_t Mix32(uint32_t a, uint32_t b, int wa, const Layout& l, uint32_t 
 
 } // namespace
 
-bool Image::BuildOpaqueSpans() {
+bool Image::BuildOpaqueSpans(int bpp) {
     opaqueSpans.clear();
-    if (!runList) return false;
+    spanBpp = bpp;
+    if (!runList || bpp <= 0) return false;
     // Lists are checked against the image when they are loaded or built; stay safe regardless.
     const uint8_t* list = runList;
     const uint8_t* listEnd = runList + runListSize;
-    std::vector<uint16_t> spans;
+    std::vector<uint32_t> spans;
     for (int row = 0; row < height; ++row) {
         if (list + 2 > listEnd) return false;
         const int count = list[0] | list[1] << 8;
@@ -165,8 +162,8 @@ bool Image::BuildOpaqueSpans() {
             const int len = (*run & 0x7F) ? (*run & 0x7F) : width;
             if (pos + len > width) return false;
             if (!(*run & 0x80)) {
-                spans.push_back(static_cast<uint16_t>(pos));
-                spans.push_back(static_cast<uint16_t>(len));
+                spans.push_back(static_cast<uint32_t>(pos * bpp));
+                spans.push_back(static_cast<uint32_t>(len * bpp));
                 ++spans[countAt];
             }
             pos += len;
@@ -190,25 +187,13 @@ void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int v
     const int line = GetBytesPerLine();
     const int pitch = page->GetPitch();
     const int right = skipX + visibleWidth;
-    if (skipX == 0 && visibleWidth == width && (!opaqueSpans.empty() || BuildOpaqueSpans())) {
-        const uint16_t* spans = opaqueSpans.data();
-        const uint16_t* spansEnd = spans + opaqueSpans.size();
+    if (skipX == 0 && visibleWidth == width &&
+        ((spanBpp == bpp && !opaqueSpans.empty()) || BuildOpaqueSpans(bpp))) {
+        const uint32_t* spans = opaqueSpans.data();
+        const uint32_t* spansEnd = spans + opaqueSpans.size();
         for (int r = 0; r < skipY && spans < spansEnd; ++r)
             spans += 1 + 2 * spans[0];
-        switch (bpp) {
-        case 1:
-            PutSpanRows<1>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
-            break;
-        case 2:
-            PutSpanRows<2>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
-            break;
-        case 3:
-            PutSpanRows<3>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
-            break;
-        default:
-            PutSpanRows<4>(dst, src, spans, spansEnd, visibleHeight, line, pitch);
-            break;
-        }
+        PutSpanRows(dst, src, spans, spansEnd, visibleHeight, line, pitch);
         return;
     }
     for (int row = 0; row < visibleHeight; ++row) {
