@@ -34,12 +34,26 @@ until xdotool getmouselocation >/dev/null 2>&1; do
 done
 
 cd "$work" || exit 1
-"$vantor" --record real.demo --trace real.txt >game.out 2>&1 &
-game=$!
-i=0
-until win=$(xdotool search --name "^Vantor" 2>/dev/null | head -1) && [ -n "$win" ]; do
-    i=$((i + 1)); [ $i -gt 300 ] && { echo "the game window did not open"; cat game.out; xwininfo -root -tree; exit 1; }
-    sleep 0.1
+# On a loaded machine the X server now and then refuses a connection; the game then says there is
+# no display and ends. It is started again then, up to three times.
+start=0
+win=
+while [ -z "$win" ]; do
+    start=$((start + 1))
+    "$vantor" --record real.demo --trace real.txt >game.out 2>&1 &
+    game=$!
+    i=0
+    until win=$(xdotool search --name "^Vantor" 2>/dev/null | head -1) && [ -n "$win" ]; do
+        i=$((i + 1))
+        if ! kill -0 "$game" 2>/dev/null && grep -q "No display" game.out && [ $start -lt 3 ]; then
+            wait "$game"
+            game=
+            win=
+            break
+        fi
+        [ $i -gt 300 ] && { echo "the game window did not open"; cat game.out; xwininfo -root -tree; exit 1; }
+        sleep 0.1
+    done
 done
 xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 1
