@@ -127,7 +127,7 @@ Image& Image::operator=(const Image& image) {
     }
     if (data) std::memcpy(data, image.data, static_cast<size_t>(GetDataSize()));
     if (image.runList && image.runListSize) {
-        opaqueSpans.clear();
+        DropDrawCaches();
         runList = new (std::nothrow) uint8_t[image.runListSize];
         if (runList) {
             std::memcpy(runList, image.runList, image.runListSize);
@@ -147,7 +147,7 @@ void Image::FreeAll() {
     data = nullptr;
     runList = nullptr;
     runListSize = 0;
-    opaqueSpans.clear();
+    DropDrawCaches();
 }
 
 ImageData* Image::ToImageData() const {
@@ -239,7 +239,7 @@ bool Image::ReadBody(IO::IIOStream& stream, uint8_t tag, uint8_t d) {
             return true;
         }
         if (size > 0) {
-            opaqueSpans.clear();
+            DropDrawCaches();
             runList = new (std::nothrow) uint8_t[size];
             if (runList) {
                 std::memcpy(runList, list.data(), size);
@@ -255,7 +255,7 @@ bool Image::CheckRunList(const char* where) {
     if (!runList) return false;
     if (ValidRunList(runList, runListSize, width, height)) return true;
     GfxLog("Fehler: Image.%s CompressList does not fit the Image, drawn without it.", where);
-    opaqueSpans.clear();
+    DropDrawCaches();
     delete[] runList;
     runList = nullptr;
     runListSize = 0;
@@ -482,7 +482,7 @@ int Image::Compress(bool write) {
     uint32_t total = 0;
     uint8_t* out = nullptr;
     if (write) {
-        opaqueSpans.clear();
+        DropDrawCaches();
         delete[] runList;
         runList = nullptr;
         runListSize = 0;

@@ -110,6 +110,12 @@ class Image {
     // length in bytes of each opaque run, for pixels of `bpp` bytes), built at the first draw;
     // dropped whenever the run list changes. False when the run list cannot be walked.
     bool BuildOpaqueSpans(int bpp);
+    // The same runs for a sprite drawn whole, grouped by length: first those of 16 bytes or more,
+    // then 8 to 15, then shorter ones. Each group is copied by a loop of its own with moves of one
+    // width, so the copies do not branch on the length of each run. Built from opaqueSpans.
+    bool BuildRunGroups(int bpp);
+    // Forgets what BuildOpaqueSpans and BuildRunGroups built (the run list changed).
+    void DropDrawCaches();
 
     uint8_t depth = 0;
     uint8_t* runList = nullptr;
@@ -121,6 +127,15 @@ class Image {
     uint32_t transparentColor = 0;
     std::vector<uint32_t> opaqueSpans;
     int spanBpp = 0; // the pixel size opaqueSpans were built for
+    struct GroupedRun {
+        uint32_t source; // bytes from the start of the pixels
+        uint32_t row;
+        uint32_t offset; // bytes from the start of the row
+        uint32_t bytes;
+    };
+    std::vector<GroupedRun> runGroups;
+    uint32_t groupEnds[2] = {0, 0}; // where the runs of 16 bytes and more, then of 8 to 15, end
+    int groupBpp = 0;               // the pixel size runGroups were built for (0: none)
 };
 
 } // namespace Nuvo::Graphic

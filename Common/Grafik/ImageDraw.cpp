@@ -174,6 +174,37 @@ bool Image::BuildOpaqueSpans(int bpp) {
     return !opaqueSpans.empty();
 }
 
+void Image::DropDrawCaches() {
+    opaqueSpans.clear();
+    spanBpp = 0;
+    runGroups.clear();
+    groupBpp = 0;
+}
+
+bool Image::BuildRunGroups(int bpp) {
+    runGroups.clear();
+    groupBpp = 0;
+    if (!((spanBpp == bpp && !opaqueSpans.empty()) || BuildOpaqueSpans(bpp))) return false;
+    const uint32_t line = static_cast<uint32_t>(GetBytesPerLine());
+    std::vector<GroupedRun> wide, middle, narrow;
+    const uint32_t* spans = opaqueSpans.data();
+    const uint32_t* spansEnd = spans + opaqueSpans.size();
+    for (uint32_t row = 0; row < height && spans < spansEnd; ++row) {
+        const uint32_t count = *spans++;
+        for (uint32_t i = 0; i < count && spans + 2 <= spansEnd; ++i, spans += 2) {
+            const GroupedRun run{row * line + spans[0], row, spans[0], spans[1]};
+            (run.bytes >= 16 ? wide : run.bytes >= 8 ? middle : narrow).push_back(run);
+        }
+    }
+    runGroups = std::move(wide);
+    groupEnds[0] = static_cast<uint32_t>(runGroups.size());
+    runGroups.insert(runGroups.end(), middle.begin(), middle.end());
+    groupEnds[1] = static_cast<uint32_t>(runGroups.size());
+    runGroups.insert(runGroups.end(), narrow.begin(), narrow.end());
+    groupBpp = bpp;
+    return true;
+}
+
 void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int visibleWidth,
                           int visibleHeight, int skipX, int skipY, int bpp) {
     if (!runList) {
@@ -187,6 +218,40 @@ void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int v
     const int line = GetBytesPerLine();
     const int pitch = page->GetPitch();
     const int right = skipX + visibleWidth;
+    if (skipX == 0 && skipY == 0 && visibleWidth == width && visibleHeight == height &&
+        (groupBpp == bpp || BuildRunGroups(bpp))) {
+        const GroupedRun* run = runGroups.data();
+        const GroupedRun* wideEnd = run + groupEnds[0];
+        const GroupedRun* middleEnd = run + groupEnds[1];
+        const GroupedRun* end = run + runGroups.size();
+        for (; run < wideEnd; ++run) {
+            const uint8_t* s = src + run->source;
+            uint8_t* d = dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset;
+            Word16 first, last;
+            std::memcpy(&first, s, 16);
+            std::memcpy(&last, s + run->bytes - 16, 16);
+            for (uint32_t i = 16; i + 16 < run->bytes; i += 16) {
+                Word16 between;
+                std::memcpy(&between, s + i, 16);
+                std::memcpy(d + i, &between, 16);
+            }
+            std::memcpy(d, &first, 16);
+            std::memcpy(d + run->bytes - 16, &last, 16);
+        }
+        for (; run < middleEnd; ++run) {
+            const uint8_t* s = src + run->source;
+            uint8_t* d = dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset;
+            uint64_t first, last;
+            std::memcpy(&first, s, 8);
+            std::memcpy(&last, s + run->bytes - 8, 8);
+            std::memcpy(d, &first, 8);
+            std::memcpy(d + run->bytes - 8, &last, 8);
+        }
+        for (; run < end; ++run)
+            CopyRun(dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset, src + run->source,
+                    static_cast<int>(run->bytes));
+        return;
+    }
     if (skipX == 0 && visibleWidth == width &&
         ((spanBpp == bpp && !opaqueSpans.empty()) || BuildOpaqueSpans(bpp))) {
         const uint32_t* spans = opaqueSpans.data();
