@@ -8,15 +8,8 @@
 namespace platform {
 
 namespace {
-struct SinkState {
-    PngSink sink;
-    void* context;
-    bool failed = false;
-};
-
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<SinkState*>(png_get_io_ptr(png));
-    if (!state->failed && !state->sink(state->context, data, length)) state->failed = true;
+    static_cast<PngSinkState*>(png_get_io_ptr(png))->Write(data, length);
 }
 
 void FlushData(png_structp) {}
@@ -26,7 +19,7 @@ bool EncodePng(const uint8_t* rows, int width, int height, int channels, PngSink
     std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rowPointers[y] = const_cast<png_bytep>(rows) + static_cast<size_t>(y) * width * channels;
-    SinkState state{sink, context};
+    PngSinkState state{sink, context};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = png != nullptr && info != nullptr;

@@ -8,23 +8,15 @@
 namespace platform {
 
 namespace {
-struct SinkState {
-    PngSink sink;
-    void* context;
-    bool failed = false;
-};
-
 void WriteData(void* context, void* data, int size) {
-    auto* state = static_cast<SinkState*>(context);
-    if (state->failed || size <= 0) return;
-    if (!state->sink(state->context, data, static_cast<size_t>(size))) state->failed = true;
+    if (size > 0) static_cast<PngSinkState*>(context)->Write(data, static_cast<size_t>(size));
 }
 } // namespace
 
 bool EncodePng(const uint8_t* rows, int width, int height, int channels, PngSink sink, void* context) {
     // stb keeps the stride and the filtered rows in ints.
     if (width > (1 << 15) || height > (1 << 15)) return false;
-    SinkState state{sink, context};
+    PngSinkState state{sink, context};
     const bool encoded =
         stbi_write_png_to_func(&WriteData, &state, width, height, channels, rows, width * channels) != 0;
     return encoded && !state.failed;
