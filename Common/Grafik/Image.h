@@ -128,7 +128,6 @@ class Image {
     std::vector<uint32_t> opaqueSpans;
     int spanBpp = 0; // the pixel size opaqueSpans were built for
     struct GroupedRun {
-        uint32_t source; // bytes from the start of the pixels
         uint32_t row;
         uint32_t offset; // bytes from the start of the row
         uint32_t bytes;

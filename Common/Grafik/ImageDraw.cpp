@@ -59,24 +59,34 @@ struct Word16 {
     uint64_t a, b;
 };
 
+// A run of 16 bytes or more.
+inline void CopyWideRun(uint8_t* d, const uint8_t* s, uint32_t bytes) {
+    Word16 first, last;
+    std::memcpy(&first, s, 16);
+    std::memcpy(&last, s + bytes - 16, 16);
+    for (uint32_t i = 16; i + 16 < bytes; i += 16) {
+        Word16 middle;
+        std::memcpy(&middle, s + i, 16);
+        std::memcpy(d + i, &middle, 16);
+    }
+    std::memcpy(d, &first, 16);
+    std::memcpy(d + bytes - 16, &last, 16);
+}
+
+// A run of 8 to 15 bytes.
+inline void CopyMiddleRun(uint8_t* d, const uint8_t* s, uint32_t bytes) {
+    uint64_t first, last;
+    std::memcpy(&first, s, 8);
+    std::memcpy(&last, s + bytes - 8, 8);
+    std::memcpy(d, &first, 8);
+    std::memcpy(d + bytes - 8, &last, 8);
+}
+
 inline void CopyRun(uint8_t* d, const uint8_t* s, int bytes) {
     if (bytes >= 16) {
-        Word16 first, last;
-        std::memcpy(&first, s, 16);
-        std::memcpy(&last, s + bytes - 16, 16);
-        for (int i = 16; i + 16 < bytes; i += 16) {
-            Word16 middle;
-            std::memcpy(&middle, s + i, 16);
-            std::memcpy(d + i, &middle, 16);
-        }
-        std::memcpy(d, &first, 16);
-        std::memcpy(d + bytes - 16, &last, 16);
+        CopyWideRun(d, s, static_cast<uint32_t>(bytes));
     } else if (bytes >= 8) {
-        uint64_t first, last;
-        std::memcpy(&first, s, 8);
-        std::memcpy(&last, s + bytes - 8, 8);
-        std::memcpy(d, &first, 8);
-        std::memcpy(d + bytes - 8, &last, 8);
+        CopyMiddleRun(d, s, static_cast<uint32_t>(bytes));
     } else if (bytes >= 4) {
         uint32_t first, last;
         std::memcpy(&first, s, 4);
@@ -185,14 +195,13 @@ bool Image::BuildRunGroups(int bpp) {
     runGroups.clear();
     groupBpp = 0;
     if (!((spanBpp == bpp && !opaqueSpans.empty()) || BuildOpaqueSpans(bpp))) return false;
-    const uint32_t line = static_cast<uint32_t>(GetBytesPerLine());
     std::vector<GroupedRun> wide, middle, narrow;
     const uint32_t* spans = opaqueSpans.data();
     const uint32_t* spansEnd = spans + opaqueSpans.size();
     for (uint32_t row = 0; row < height && spans < spansEnd; ++row) {
         const uint32_t count = *spans++;
         for (uint32_t i = 0; i < count && spans + 2 <= spansEnd; ++i, spans += 2) {
-            const GroupedRun run{row * line + spans[0], row, spans[0], spans[1]};
+            const GroupedRun run{row, spans[0], spans[1]};
             (run.bytes >= 16 ? wide : run.bytes >= 8 ? middle : narrow).push_back(run);
         }
     }
@@ -224,32 +233,18 @@ void Image::PutCompressed(GFXPage* page, uint8_t* dst, const uint8_t* src, int v
         const GroupedRun* wideEnd = run + groupEnds[0];
         const GroupedRun* middleEnd = run + groupEnds[1];
         const GroupedRun* end = run + runGroups.size();
-        for (; run < wideEnd; ++run) {
-            const uint8_t* s = src + run->source;
-            uint8_t* d = dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset;
-            Word16 first, last;
-            std::memcpy(&first, s, 16);
-            std::memcpy(&last, s + run->bytes - 16, 16);
-            for (uint32_t i = 16; i + 16 < run->bytes; i += 16) {
-                Word16 between;
-                std::memcpy(&between, s + i, 16);
-                std::memcpy(d + i, &between, 16);
-            }
-            std::memcpy(d, &first, 16);
-            std::memcpy(d + run->bytes - 16, &last, 16);
-        }
-        for (; run < middleEnd; ++run) {
-            const uint8_t* s = src + run->source;
-            uint8_t* d = dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset;
-            uint64_t first, last;
-            std::memcpy(&first, s, 8);
-            std::memcpy(&last, s + run->bytes - 8, 8);
-            std::memcpy(d, &first, 8);
-            std::memcpy(d + run->bytes - 8, &last, 8);
-        }
+        auto to = [&](const GroupedRun* r) {
+            return dst + static_cast<ptrdiff_t>(r->row) * pitch + r->offset;
+        };
+        auto from = [&](const GroupedRun* r) {
+            return src + static_cast<ptrdiff_t>(r->row) * line + r->offset;
+        };
+        for (; run < wideEnd; ++run)
+            CopyWideRun(to(run), from(run), run->bytes);
+        for (; run < middleEnd; ++run)
+            CopyMiddleRun(to(run), from(run), run->bytes);
         for (; run < end; ++run)
-            CopyRun(dst + static_cast<ptrdiff_t>(run->row) * pitch + run->offset, src + run->source,
-                    static_cast<int>(run->bytes));
+            CopyRun(to(run), from(run), static_cast<int>(run->bytes));
         return;
     }
     if (skipX == 0 && visibleWidth == width &&
