@@ -10,6 +10,7 @@
 #include "input/CWinInput.h"
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
+#include "platform/FrameWait.h"
 #include "sound/XSound.h"
 
 #include <algorithm>
@@ -546,8 +547,10 @@ int Keystone::Run() {
         Shutdown();
         return 1;
     }
-    while (!quitRequested && LoopPass())
+    while (!quitRequested && LoopPass()) {
         PaceFrame();
+        platform::WaitForNextFrame();
+    }
     OnExit();
     Shutdown();
     return static_cast<int>(lastMessageParam);

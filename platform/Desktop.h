@@ -1,5 +1,6 @@
 #pragma once
-// The desktop backend of this build: SDL2 on Linux (sdl2/), the Win32 API on Windows (win32/).
+// The desktop backend of this build: SDL2 on Linux (sdl2/), the Win32 API on Windows (win32/),
+// the browser in the WebAssembly build (web/).
 // Each backend folder defines these; the selectors (GetWindow, GetDisplay, GetInputDevices,
 // GetAudioOut) fall back to them whenever the headless backend is not selected.
 

@@ -9,6 +9,7 @@ enum class Backend {
     Sdl2,     // real window, sound and input through SDL2
     Headless, // no window on screen, no sound device, scripted input, virtual clock
     Win32,    // real window, sound and input through the Win32 API (the Windows build)
+    Web,      // a canvas, browser events and Web Audio (the WebAssembly build)
 };
 
 void SelectBackend(Backend backend);

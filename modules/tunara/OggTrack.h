@@ -4,9 +4,9 @@
 // an end-of-stream page (so a truncated or damaged file is refused up front), and its first
 // stream must be Vorbis audio with at least one sample.
 
-#ifdef _WIN32
-// The Windows build decodes with stb_vorbis (libstb-dev; libvorbis has no mingw build) from the
-// file's bytes in memory; the Linux build uses libvorbisfile.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// The Windows and browser builds decode with stb_vorbis (libstb-dev; libvorbis has no build for
+// either) from the file's bytes in memory; the Linux build uses libvorbisfile.
 struct stb_vorbis;
 #else
 #include <vorbis/vorbisfile.h>
@@ -40,7 +40,7 @@ class OggTrack {
     OggTrack() = default;
     bool Decode();
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     stb_vorbis* vorbis_ = nullptr;
     std::vector<unsigned char> bytes_; // the whole file, decoded in place
 #else
