@@ -17,7 +17,9 @@ target_link_libraries(vantor PRIVATE tunara)
 set(_common -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 "SHELL:--js-library ${_web}/library_vantor.js"
     "-sEXPORTED_FUNCTIONS=[_main,_vantor_audio_pull,_vantor_toggle_fullscreen]")
 
-# The page's program: asyncify lets the main loop hand each frame back to the browser.
+# The page's program: asyncify lets the main loop hand each frame back to the browser. Only the
+# functions on the way from main to the frame wait (asyncify-only.json) are rewritten for it, which
+# keeps the program small and fast.
 file(GLOB _content ${VANTOR_CONTENT_DIR}/images/*.igf ${VANTOR_CONTENT_DIR}/sounds/*.wav
     ${VANTOR_CONTENT_DIR}/sounds/*.ogg ${VANTOR_CONTENT_DIR}/data/*.dat ${VANTOR_CONTENT_DIR}/data/demos/*.demo)
 # SHELL: keeps the repeated option from being merged into one.
@@ -29,10 +31,11 @@ set(_pack
     "SHELL:--preload-file ${VANTOR_FONT_SOURCE}/LiberationSans-Bold.ttf@/vantor/fonts/LiberationSans-Bold.ttf"
     "SHELL:--exclude-file *.txt")
 target_link_options(vantor PRIVATE ${_common} -sENVIRONMENT=web -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=[vantor_wait_frame]" -sASYNCIFY_STACK_SIZE=65536 -lidbfs.js
+    "-sASYNCIFY_IMPORTS=[vantor_wait_frame]" -sASYNCIFY_STACK_SIZE=65536
+    "-sASYNCIFY_ONLY=@${_web}/asyncify-only.json" -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=[FS]" "SHELL:--pre-js ${_web}/pre.js" ${_pack})
 set_target_properties(vantor PROPERTIES SUFFIX ".js"
-    LINK_DEPENDS "${_web}/library_vantor.js;${_web}/pre.js;${_content}")
+    LINK_DEPENDS "${_web}/library_vantor.js;${_web}/pre.js;${_web}/asyncify-only.json;${_content}")
 configure_file(${_web}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 
 add_executable(vantor-node ${CMAKE_SOURCE_DIR}/game/Main.cpp)

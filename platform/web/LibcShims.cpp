@@ -1,5 +1,6 @@
 // The few C library calls that the shared POSIX code uses and this C library lacks.
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,3 +30,9 @@ int pthread_setaffinity_np(pthread_t, size_t, const cpu_set_t*) {
     return ENOSYS;
 }
 }
+
+namespace {
+// This C library starts with a umask of 0777, which would create every file without permissions:
+// the usual 022 instead.
+const int kUsualUmask = (umask(022), 0);
+} // namespace

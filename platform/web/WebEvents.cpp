@@ -103,12 +103,15 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     PageState& s = State();
     PageEvent ev;
     ToCanvas(e->targetX, e->targetY, ev.x, ev.y);
+    ev.shift = e->shiftKey;
+    ev.ctrl = e->ctrlKey;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         s.movedX += static_cast<int32_t>(e->movementX);
         s.movedY += static_cast<int32_t>(e->movementY);
         s.mouseX = ev.x;
         s.mouseY = ev.y;
         ev.kind = PageEvent::MouseMove;
+        ev.buttons = s.buttons;
         Push(ev);
         return false;
     }
@@ -123,6 +126,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     else
         s.buttons &= ~(1u << b);
     ev.kind = PageEvent::MouseButton;
+    ev.buttons = s.buttons;
     ev.down = down;
     ev.button = b;
     Push(ev);
@@ -135,6 +139,9 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
     State().wheel += notches * 120;
     PageEvent ev;
     ev.kind = PageEvent::Wheel;
+    ev.buttons = State().buttons;
+    ev.shift = e->mouse.shiftKey;
+    ev.ctrl = e->mouse.ctrlKey;
     ev.y = notches;
     Push(ev);
     return true;

@@ -16,6 +16,8 @@ struct PageEvent {
     bool repeat = false;   // Key
     int button = 0;        // MouseButton: 0 left, 1 right, 2 middle
     int x = 0, y = 0;      // MouseMove, MouseButton: canvas pixels; Wheel: y notches (up positive)
+    uint32_t buttons = 0;  // mouse events: the buttons held after this event (bit 0 left, 1 right, 2 middle)
+    bool shift = false, ctrl = false; // mouse events: the modifiers held
 };
 
 // Registers the page's callbacks (once).

@@ -13,6 +13,8 @@ void vantor_canvas_splash(const char* text);
 int vantor_screen_width();
 int vantor_screen_height();
 void vantor_fullscreen(int on);
+// The loop ends with this pass; main returns without waiting again.
+void vantor_program_ending(int exitCode);
 int vantor_audio_open(void* stream, int16_t* buffer, int frames, int channels);
 void vantor_audio_run(int id, int on);
 void vantor_audio_close(int id);

@@ -12,14 +12,15 @@ namespace platform::web {
 
 namespace {
 
-uint32_t MouseKeys() {
-    const uint32_t held = MouseButtonsHeld();
+// The MK_ mask of a mouse message: the buttons and modifiers as they were at that event, so a
+// click whose press and release arrive in one pump is still two different messages.
+uint32_t MouseKeys(const PageEvent& e) {
     uint32_t mk = 0;
-    if (held & 1) mk |= MK_LBUTTON;
-    if (held & 2) mk |= MK_RBUTTON;
-    if (held & 4) mk |= MK_MBUTTON;
-    if (KeyHeld(0x2A) || KeyHeld(0x36)) mk |= MK_SHIFT;
-    if (CtrlHeld()) mk |= MK_CONTROL;
+    if (e.buttons & 1) mk |= MK_LBUTTON;
+    if (e.buttons & 2) mk |= MK_RBUTTON;
+    if (e.buttons & 4) mk |= MK_MBUTTON;
+    if (e.shift) mk |= MK_SHIFT;
+    if (e.ctrl) mk |= MK_CONTROL;
     return mk;
 }
 
@@ -126,6 +127,11 @@ void WebWindow::DrawSplashText(WindowHandle window, const std::string& text) {
     if (Live(window) != nullptr) vantor_canvas_splash(text.c_str());
 }
 
+void WebWindow::PostQuitMessage(int exitCode) {
+    WindowBase::PostQuitMessage(exitCode);
+    vantor_program_ending(exitCode);
+}
+
 bool WebWindow::PumpNative(bool wait) {
     for (;;) {
         const size_t before = QueuedCount();
@@ -153,16 +159,16 @@ void WebWindow::Translate(WindowObject* w) {
             Queue(Message{w, WM_CHAR, e.scanCode, 1});
             break;
         case PageEvent::MouseMove:
-            Queue(Message{w, WM_MOUSEMOVE, MouseKeys(), MakeLParam(e.x, e.y)});
+            Queue(Message{w, WM_MOUSEMOVE, MouseKeys(e), MakeLParam(e.x, e.y)});
             break;
         case PageEvent::MouseButton: {
             static const uint32_t kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
             static const uint32_t kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-            Queue(Message{w, e.down ? kDown[e.button] : kUp[e.button], MouseKeys(), MakeLParam(e.x, e.y)});
+            Queue(Message{w, e.down ? kDown[e.button] : kUp[e.button], MouseKeys(e), MakeLParam(e.x, e.y)});
             break;
         }
         case PageEvent::Wheel: {
-            const WParam wp = (static_cast<WParam>(static_cast<uint16_t>(e.y * WHEEL_DELTA)) << 16) | MouseKeys();
+            const WParam wp = (static_cast<WParam>(static_cast<uint16_t>(e.y * WHEEL_DELTA)) << 16) | MouseKeys(e);
             Queue(Message{w, WM_MOUSEWHEEL, wp, MakeLParam(w->x + MouseX(), w->y + MouseY())});
             break;
         }

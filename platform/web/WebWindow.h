@@ -17,6 +17,8 @@ class WebWindow : public WindowBase {
     bool Present(WindowHandle window, const PixelSource& page, bool stretch, int scrollX = 0,
                  int scrollY = 0) override;
     void DrawSplashText(WindowHandle window, const std::string& text) override;
+    // The program ends after this pass: the page learns it once the pass is over.
+    void PostQuitMessage(int exitCode) override;
 
     // Draws the page into the window's canvas, scaled into the largest whole multiple that fits
     // (centred on black), or 1:1 from (scrollX, scrollY).

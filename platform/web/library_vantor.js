@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     offscreen: null,
     frames: 0,
+    passes: 0,
     passStart: 0,
     workTimes: [],
     audio: null,
@@ -54,19 +55,37 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // fsync would wait for IndexedDB in the middle of a loop pass; the page writes the user's files
+  // back to IndexedDB after each save's rename instead (pre.js).
+  fd_sync: function(fd) { return 0; },
+
   vantor_wait_frame__deps: ['$VantorPage'],
   vantor_wait_frame: function() {
-    var now = performance.now();
-    if (VantorPage.passStart > 0) {
-      VantorPage.workTimes.push(now - VantorPage.passStart);
-      if (VantorPage.workTimes.length > 600) VantorPage.workTimes.shift();
-      Module['workTimes'] = VantorPage.workTimes;
+    // Called once to stop and once more (rewinding) to go on: count the first call only.
+    if (Asyncify.state === Asyncify.State.Normal) {
+      // The game's work of the pass: from the frame's start to this wait.
+      if (VantorPage.passStart > 0) {
+        VantorPage.workTimes.push(performance.now() - VantorPage.passStart);
+        if (VantorPage.workTimes.length > 600) VantorPage.workTimes.shift();
+        Module['workTimes'] = VantorPage.workTimes;
+      }
+      Module['passes'] = ++VantorPage.passes;
     }
     Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function() {
-        VantorPage.passStart = performance.now();
-        wakeUp();
-      });
+      var next = function() {
+        requestAnimationFrame(function() {
+          VantorPage.passStart = performance.now();
+          wakeUp();
+        });
+      };
+      // A page that asked to stop after a given pass (tests look at that pass's picture) goes
+      // on when it calls Module.releaseHold().
+      if (Module['holdAtPass'] === VantorPage.passes) {
+        Module['releaseHold'] = function() { Module['releaseHold'] = null; next(); };
+        if (Module['onHold']) Module['onHold'](VantorPage.passes);
+      } else {
+        next();
+      }
     });
   },
 
@@ -125,6 +144,11 @@ mergeInto(LibraryManager.library, {
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.fillText(UTF8ToString(text), c.width / 2, c.height / 2);
+  },
+
+  // The page's Module.onExit, once main has returned (the rest of this pass runs first).
+  vantor_program_ending: function(code) {
+    setTimeout(function() { if (Module['onExit']) Module['onExit'](code); }, 0);
   },
 
   vantor_screen_width: function() { return screen.width; },

@@ -1,0 +1,268 @@
+// The browser build in headless chromium, served from 127.0.0.1: the title's pixels equal the
+// Linux build's headless shot of the same pass, keys drive the menu into play (a press of 0 ms
+// too), a click lands on the editor cell the Linux build's click lands on, sound plays after the
+// first key, settings.ini and an edited level survive a reload and a new browser process on the
+// same profile, and no page error happens. Prints the speed and size figures of the page.
+// Usage: node browser-test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [webDir, linuxVantor, sourceDir] = process.argv.slice(2);
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+if (!fs.existsSync(chromium)) {
+  console.log(`no chromium at ${chromium}: skipped`);
+  process.exit(77);
+}
+const {default: puppeteer} = await import('puppeteer-core');
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'vantor-web-'));
+
+// ---- the Linux build's side: the title shot and the edited level ----
+const kPass = 100;             // the pass whose picture is compared
+// In the editor: a right click picks the tile under the mouse (ground) as the brush, a left click
+// paints it into the sky; in page pixels.
+const kPick = {x: 40, y: 85};
+const kClick = {x: 72, y: 40};
+function runLinux(folder, script) {
+  fs.writeFileSync(path.join(folder, 's.txt'), script);
+  execFileSync(linuxVantor, ['--headless', '--script', 's.txt'], {cwd: folder, stdio: 'inherit'});
+}
+// A program folder of its own, so the Linux editor saves there and not into the sources.
+const linuxRoot = path.join(temp, 'linux');
+fs.mkdirSync(path.join(linuxRoot, 'Release'), {recursive: true});
+for (const item of ['images', 'sounds', 'data'])
+  fs.cpSync(path.join(sourceDir, item), path.join(linuxRoot, item), {recursive: true});
+fs.copyFileSync(path.join(path.dirname(linuxVantor), '..', 'tunara.so'), path.join(linuxRoot, 'tunara.so'));
+fs.copyFileSync(linuxVantor, path.join(linuxRoot, 'Release', 'vantor'));
+fs.chmodSync(path.join(linuxRoot, 'Release', 'vantor'), 0o755);
+runLinux(linuxRoot, `wait ${kPass}\nshot title.png\n`);
+const editScript = (pass) => `wait ${pass}\ntap E\nwait 20\nmouse ${kPick.x} ${kPick.y}\nclick right\nwait 5\n` +
+  `mouse ${kClick.x} ${kClick.y}\nclick left\nwait 5\ntap F2\nwait 5\n`;
+const originalLevel = fs.readFileSync(path.join(sourceDir, 'data', 'level1.dat'));
+
+// ---- the page's server ----
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const server = http.createServer((request, response) => {
+  const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  const file = path.join(webDir, path.normalize(name));
+  fs.readFile(file, (error, bytes) => {
+    if (error || !file.startsWith(webDir)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                             'Cache-Control': 'max-age=300'});
+    response.end(bytes);
+  });
+});
+await new Promise((done) => server.listen(0, '127.0.0.1', done));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const profile = path.join(temp, 'profile');
+const pageErrors = [];
+async function openBrowser() {
+  const browser = await puppeteer.launch({
+    executablePath: chromium, userDataDir: profile, headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--autoplay-policy=user-gesture-required']});
+  const page = (await browser.pages())[0] || await browser.newPage();
+  await page.setViewport({width: 1000, height: 700});
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  page.on('console', (m) => { if (/error|abort/i.test(m.text())) console.log('page:', m.text()); });
+  return {browser, page};
+}
+const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 60000})
+  .then(() => page.evaluate(() => Module.firstFrameMs));
+const trace = (page) => page.evaluate(() => {
+  try { return Module.FS.readFile('/tmp/trace.txt', {encoding: 'utf8'}); } catch (e) { return ''; }
+});
+// Waits for a trace line ending in `text` after the first `from` characters of the trace.
+async function waitTrace(page, text, what, from = 0) {
+  for (let i = 0; i < 100; ++i) {
+    if ((await trace(page)).slice(from).split('\n').some((line) => line.endsWith(text))) return true;
+    await sleep(100);
+  }
+  check(false, `${what}: no "${text}" in the trace`);
+  return false;
+}
+const countTrace = async (page, text) => (await trace(page)).split('\n').filter((l) => l.endsWith(text)).length;
+// The canvas, sampled at the centre of each page pixel.
+const pagePixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const s = c.width / 160;
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const out = [];
+  for (let y = 0; y < 100; ++y)
+    for (let x = 0; x < 160; ++x) {
+      const i = ((y * s + (s >> 1)) * c.width + x * s + (s >> 1)) * 4;
+      out.push(d[i], d[i + 1], d[i + 2]);
+    }
+  return out;
+});
+const pngPixels = (page, file) => page.evaluate(async (url) => {
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const c = document.createElement('canvas');
+  c.width = img.width;
+  c.height = img.height;
+  const ctx = c.getContext('2d');
+  ctx.drawImage(img, 0, 0);
+  const d = ctx.getImageData(0, 0, c.width, c.height).data;
+  const out = [];
+  for (let i = 0; i < d.length; i += 4) out.push(d[i], d[i + 1], d[i + 2]);
+  return out;
+}, 'data:image/png;base64,' + fs.readFileSync(file).toString('base64'));
+async function canvasShot(page, file) {
+  const canvas = await page.$('#canvas');
+  await canvas.screenshot({path: file});
+  console.log(`     screenshot ${path.resolve(file)}`);
+}
+const readSaved = (page, name) => page.evaluate((n) => {
+  try { return Array.from(Module.FS.readFile('/home/web_user/' + n)); } catch (e) { return null; }
+}, name);
+const kLevel = '.local/share/vantor/data/level1.dat';
+const kSettings = '.config/vantor/settings.ini';
+
+let {browser, page} = await openBrowser();
+
+// ---- speed: first frame on a new page and on reload, game work per frame in play ----
+await page.goto(base);
+const newPageMs = await firstFrame(page);
+await page.reload();
+const reloadMs = await firstFrame(page);
+
+// ---- the title against the Linux shot of the same pass ----
+const scripted = `${base}?arg=--dt&arg=0.01&arg=--trace&arg=/tmp/trace.txt`;
+await page.goto(`${scripted}&hold=${kPass}`);
+await page.waitForFunction(() => window.Module && Module.releaseHold, {timeout: 60000});
+const browserTitle = await pagePixels(page);
+const linuxTitle = await pngPixels(page, path.join(linuxRoot, 'title.png'));
+const differing = browserTitle.filter((v, i) => v !== linuxTitle[i]).length;
+check(browserTitle.length === 48000 && differing === 0,
+      `title canvas at pass ${kPass} equals the Linux headless shot (${differing} values differ)`);
+await canvasShot(page, 'browser-menu.png');
+await page.evaluate(() => Module.releaseHold());
+
+// ---- keys drive the menu into play; sound after the first key ----
+await page.keyboard.press('ArrowDown', {delay: 50});
+await page.keyboard.press('ArrowUp', {delay: 50});
+await page.keyboard.press('Enter', {delay: 50});
+if (await waitTrace(page, 'state=GSGame', 'Down, Up, Enter in the menu')) check(true, 'keys drive the menu into play');
+await sleep(1500);
+await canvasShot(page, 'browser-play.png');
+const loudest = await page.evaluate(async () => {
+  const a = Module.audioAnalyser;
+  if (!a) return -1;
+  const samples = new Float32Array(a.fftSize);
+  let peak = 0;
+  for (let i = 0; i < 30; ++i) {
+    a.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return peak;
+});
+check(loudest > 0.01, `sound is audible after the first key (peak ${loudest.toFixed(3)} at the output)`);
+const work = await page.evaluate(() => Module.workTimes.slice(-120));
+work.sort((a, b) => a - b);
+const workMedian = work[work.length >> 1];
+
+// ---- a press of 0 ms (down and up in the same task) is still seen ----
+let from = (await trace(page)).length;
+await page.keyboard.press('Escape', {delay: 50});
+await waitTrace(page, 'state=GSMenu', 'Escape in play', from);
+const games = await countTrace(page, 'state=GSGame');
+await page.evaluate(() => {
+  window.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyP', key: 'p', bubbles: true}));
+  window.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyP', key: 'p', bubbles: true}));
+});
+await sleep(500);
+check(await countTrace(page, 'state=GSGame') === games + 1, 'a key pressed for 0 ms (P in the menu) starts play');
+from = (await trace(page)).length;
+await page.keyboard.press('Escape', {delay: 50});
+await waitTrace(page, 'state=GSMenu', 'Escape in play', from);
+
+// ---- the editor: a click lands on the cell the Linux build's click lands on ----
+const pass = await page.evaluate(() => Module.passes);
+from = (await trace(page)).length;
+await page.keyboard.press('KeyE', {delay: 30});
+await waitTrace(page, 'state=GSEdit', 'E in the menu', from);
+await sleep(300);
+const box = await (await page.$('#canvas')).boundingBox();
+const scale = box.width / 160;
+const at = (p) => [box.x + (p.x + 0.5) * scale, box.y + (p.y + 0.5) * scale];
+await page.mouse.click(...at(kPick), {button: 'right', delay: 50});
+await sleep(200);
+await page.mouse.click(...at(kClick), {delay: 50});
+await sleep(200);
+await page.keyboard.press('F2', {delay: 30});
+await sleep(500);
+const webLevel = await readSaved(page, kLevel);
+runLinux(linuxRoot, editScript(pass));
+const linuxLevel = fs.readFileSync(path.join(linuxRoot, 'data', 'level1.dat'));
+if (webLevel) fs.writeFileSync('browser-level1.dat', Buffer.from(webLevel));
+fs.writeFileSync('linux-level1.dat', linuxLevel);
+check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffer.from(webLevel).equals(linuxLevel),
+      `a click in the editor changes the same cell as on Linux (${webLevel ? webLevel.length : 0} bytes saved)`);
+
+// ---- settings: the window scale 4 is kept at exit ----
+from = (await trace(page)).length;
+await page.keyboard.press('Escape', {delay: 30});
+await waitTrace(page, 'state=GSMenu', 'Escape in the editor', from);
+await page.keyboard.press('Digit4', {delay: 30});
+await sleep(300);
+check(await page.evaluate(() => document.getElementById('canvas').width) === 640, 'menu key 4 makes the canvas 640 wide');
+await page.keyboard.press('Escape', {delay: 30});
+await page.waitForFunction(() => /has ended/.test(document.getElementById('status').textContent), {timeout: 20000});
+await page.evaluate(() => Module.syncFiles());
+const settings = await readSaved(page, kSettings);
+check(settings !== null && /Settings\.WindowScale=4/.test(Buffer.from(settings).toString()), 'settings.ini is written at exit');
+
+async function survived(when) {
+  await firstFrame(page);
+  const width = await page.evaluate(() => document.getElementById('canvas').width);
+  const level = await readSaved(page, kLevel);
+  check(width === 640, `${when}: the window scale of settings.ini applies (canvas ${width} wide)`);
+  check(level !== null && Buffer.from(level).equals(Buffer.from(webLevel)), `${when}: the edited level is there`);
+}
+await page.goto(base);
+await survived('after a reload');
+await browser.close();
+({browser, page} = await openBrowser());
+await page.goto(base);
+await survived('in a new browser process on the same profile');
+await browser.close();
+server.close();
+
+check(pageErrors.length === 0, `no page error${pageErrors.length ? ': ' + pageErrors.join('; ') : ''}`);
+
+// ---- figures ----
+const gz = (name) => zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), {level: 9}).length;
+const program = gz('vantor.wasm') + gz('vantor.js');
+const data = fs.statSync(path.join(webDir, 'vantor.data')).size;
+console.log('figures (goal in brackets):');
+console.log(`  first frame, new page   ${newPageMs.toFixed(0)} ms  (<= 1000)`);
+console.log(`  first frame, reload     ${reloadMs.toFixed(0)} ms  (<= 300)`);
+console.log(`  game work per frame     ${workMedian.toFixed(2)} ms median of ${work.length} frames in play  (<= 1)`);
+console.log(`  program, gzipped        ${(program / 1024).toFixed(0)} KB: wasm ${(gz('vantor.wasm') / 1024).toFixed(0)} KB + js ${(gz('vantor.js') / 1024).toFixed(0)} KB  (<= 1024)`);
+console.log(`  content as packed       ${(data / 1048576).toFixed(2)} MB`);
+check(program <= 1024 * 1024, 'the program downloads in at most 1 MB gzipped');
+
+fs.rmSync(temp, {recursive: true, force: true});
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
