@@ -1,8 +1,8 @@
-# The two user-facing commands: `make run` and `make test`; `make package` builds the .deb and
-# `make windows` cross-builds the Windows program.
+# The two user-facing commands: `make run` and `make test`; `make package` builds the .deb,
+# `make windows` cross-builds the Windows program and `make web` the browser program.
 BUILD_DIR := Release
 
-.PHONY: run test deps build package windows fuzz
+.PHONY: run test deps build package windows web fuzz
 
 # The Windows program, cross-built with mingw-w64 into Release-win/ (vantor.exe, tunara.dll and
 # vantor-windows.zip with the content the Linux build made).
@@ -10,6 +10,13 @@ WIN_DIR := Release-win
 WIN_CXX := x86_64-w64-mingw32-g++-posix
 WIN_BUILD = cmake -S . -B $(WIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null && cmake --build $(WIN_DIR)
+
+# The browser program, built with Emscripten into Release-web/ (index.html, vantor.js, vantor.wasm,
+# vantor.data with the content the Linux build made); vantor-node.js is the same program for node.
+WEB_DIR := Release-web
+WEB_BUILD = export NODE_PATH=/usr/share/nodejs && emcmake cmake -S . -B $(WEB_DIR) -G Ninja \
+	-DCMAKE_BUILD_TYPE=Release -DVANTOR_CONTENT_DIR=$(CURDIR) \
+	-DVANTOR_LINUX_PROGRAM=$(CURDIR)/$(BUILD_DIR)/vantor > /dev/null && cmake --build $(WEB_DIR)
 
 # `make fuzz` runs every fuzz target this many seconds; `make test` runs each for a short while.
 FUZZ_SECONDS ?= 600
@@ -34,10 +41,16 @@ windows: build
 	@command -v $(WIN_CXX) > /dev/null || { echo "make windows needs $(WIN_CXX) (tools/install-deps.sh installs it)"; exit 1; }
 	@$(WIN_BUILD)
 
+web: build
+	@command -v emcc > /dev/null || { echo "make web needs emscripten (tools/install-deps.sh installs it)"; exit 1; }
+	@$(WEB_BUILD)
+
 test: build
 	@# With the cross compiler installed, the Windows program is built too; its tests run under Wine.
 	@if command -v $(WIN_CXX) > /dev/null; then $(WIN_BUILD); fi
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	@# With Emscripten installed, the browser program is built and tested under node and in chromium.
+	@if command -v emcc > /dev/null; then $(WEB_BUILD) && ctest --test-dir $(WEB_DIR) --output-on-failure; fi
 	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer (the Windows
 	@# program's tests under Wine only in the plain build: they test the cross-built program).
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null

@@ -10,11 +10,27 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-lib
 if [ "${VANTOR_NO_WINDOWS:-0}" != 1 ]; then
     packages+=(g++-mingw-w64-x86-64-posix libstb-dev wine wine64 x11-apps)
 fi
+# The browser build and its tests in headless chromium (VANTOR_NO_WEB=1 leaves them out; `make
+# test` then skips the web tests). puppeteer-core comes from npm, as pinned in tests/web.
+if [ "${VANTOR_NO_WEB:-0}" != 1 ]; then
+    packages+=(emscripten chromium libstb-dev)
+fi
+web_modules() {
+    [ "${VANTOR_NO_WEB:-0}" = 1 ] && return 0
+    local dir
+    dir="$(dirname "$0")/../tests/web"
+    [ -d "$dir/node_modules/puppeteer-core" ] && return 0
+    command -v npm > /dev/null || { echo "npm is needed for the browser tests (tests/web)"; return 1; }
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+}
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    web_modules
+    exit 0
+fi
 if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
@@ -24,3 +40,4 @@ else
     echo "  sudo apt-get install -y ${missing[*]}"
     exit 1
 fi
+web_modules

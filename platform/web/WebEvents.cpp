@@ -20,6 +20,7 @@ struct PageState {
     std::array<bool, 256> keys{};
     uint64_t keyRevision = 0;
     uint32_t buttons = 0;
+    uint32_t pressed = 0; // buttons pressed since the mouse was last polled
     int mouseX = 0, mouseY = 0;
     int32_t movedX = 0, movedY = 0, wheel = 0;
     bool listening = false;
@@ -102,7 +103,14 @@ int ButtonIndex(unsigned short button) {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     PageState& s = State();
     PageEvent ev;
-    ToCanvas(e->targetX, e->targetY, ev.x, ev.y);
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        // Heard on the whole window (a drag may end outside the canvas): where the mouse was last
+        // seen over the canvas.
+        ev.x = s.mouseX;
+        ev.y = s.mouseY;
+    } else {
+        ToCanvas(e->targetX, e->targetY, ev.x, ev.y);
+    }
     ev.shift = e->shiftKey;
     ev.ctrl = e->ctrlKey;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
@@ -121,8 +129,10 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (!down && !(s.buttons & (1u << b))) return false; // a release of a press made elsewhere
     s.mouseX = ev.x;
     s.mouseY = ev.y;
-    if (down)
+    if (down) {
         s.buttons |= 1u << b;
+        s.pressed |= 1u << b;
+    }
     else
         s.buttons &= ~(1u << b);
     ev.kind = PageEvent::MouseButton;
@@ -219,6 +229,11 @@ bool CtrlHeld() {
 }
 uint32_t MouseButtonsHeld() {
     return State().buttons;
+}
+uint32_t TakeMouseButtonsPressed() {
+    const uint32_t pressed = State().pressed;
+    State().pressed = 0;
+    return pressed;
 }
 int MouseX() {
     return State().mouseX;

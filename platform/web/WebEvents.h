@@ -32,6 +32,9 @@ bool KeyHeld(uint32_t scanCode);
 bool AltHeld();
 bool CtrlHeld();
 uint32_t MouseButtonsHeld(); // bit 0 left, 1 right, 2 middle
+// The buttons pressed since the last call (as the key latch does for keys, so that a click
+// between two polls of the mouse is still seen).
+uint32_t TakeMouseButtonsPressed();
 int MouseX();                // canvas pixels
 int MouseY();
 int32_t MouseMovedX(); // running totals of movement

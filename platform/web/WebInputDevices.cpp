@@ -46,7 +46,10 @@ class WebMouse : public BasicInputDevice {
     }
 
   protected:
-    void Refresh() override { headless::ScriptedMotion(scriptX_, scriptY_, scriptWheel_); }
+    void Refresh() override {
+        headless::ScriptedMotion(scriptX_, scriptY_, scriptWheel_);
+        buttons_ = web::MouseButtonsHeld() | web::TakeMouseButtonsPressed();
+    }
     uint32_t ReadObject(size_t object) override {
         switch (object) {
         case 0:
@@ -57,13 +60,14 @@ class WebMouse : public BasicInputDevice {
             return static_cast<uint32_t>(web::WheelTotal() + scriptWheel_);
         default: {
             const int b = static_cast<int>(object) - 3;
-            return ((web::MouseButtonsHeld() >> b) & 1) || headless::IsMouseButtonDown(b) ? 0x80 : 0;
+            return ((buttons_ >> b) & 1) || headless::IsMouseButtonDown(b) ? 0x80 : 0;
         }
         }
     }
 
   private:
     int32_t scriptX_ = 0, scriptY_ = 0, scriptWheel_ = 0;
+    uint32_t buttons_ = 0; // held at the poll, or pressed since the one before
 };
 
 // The browser's pads in "standard" mapping order: the buttons south, east, west, north, shoulders,
