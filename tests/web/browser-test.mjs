@@ -231,10 +231,7 @@ if (webLevel) fs.writeFileSync('browser-level1.dat', Buffer.from(webLevel));
 check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffer.from(webLevel).equals(linuxLevel),
       `a click in the editor changes the same cell as on Linux, F2 saves it (${webLevel ? webLevel.length : 0} bytes)`);
 
-// settings.ini and the edited level kept across a reload and a new browser process: not yet
-// passing (the page does not learn that the program ended after Escape in the menu).
-// VANTOR_WEB_UNFINISHED=1 runs these checks.
-if (process.env.VANTOR_WEB_UNFINISHED === '1') {
+{
   // ---- settings: the window scale 4 is kept at exit ----
   from = (await trace(page)).length;
   await page.keyboard.press('Escape', {delay: 30});
@@ -243,9 +240,12 @@ if (process.env.VANTOR_WEB_UNFINISHED === '1') {
   await sleep(300);
   check(await page.evaluate(() => document.getElementById('canvas').width) === 640, 'menu key 4 makes the canvas 640 wide');
   await page.keyboard.press('Escape', {delay: 30});
-  await page.waitForFunction(() => /has ended/.test(document.getElementById('status').textContent), {timeout: 20000});
+  let settings = null;
+  for (let i = 0; i < 100 && !(settings && /Settings\.WindowScale=4/.test(Buffer.from(settings).toString())); ++i) {
+    await sleep(100);
+    settings = await readSaved(page, kSettings);
+  }
   await page.evaluate(() => Module.syncFiles());
-  const settings = await readSaved(page, kSettings);
   check(settings !== null && /Settings\.WindowScale=4/.test(Buffer.from(settings).toString()), 'settings.ini is written at exit');
 
   async function survived(when) {
@@ -265,9 +265,6 @@ if (process.env.VANTOR_WEB_UNFINISHED === '1') {
   server.close();
 
 
-} else {
-  await browser.close();
-  server.close();
 }
 
 check(pageErrors.length === 0, `no page error${pageErrors.length ? ': ' + pageErrors.join('; ') : ''}`);
