@@ -2,6 +2,7 @@
 
 #include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
+#include "game/HighScores.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
@@ -72,6 +73,13 @@ bool CGSMenu::Init() {
     textOffset = 0.0f;
     textScrolling = false;
     if (app != nullptr) app->PlayMusicFile("sounds\\menu.ogg");
+    // A run that just ended with points and makes the high-score table asks for initials.
+    if (Vantor::FinishedRun().pending) {
+        if (Vantor::LoadHighScores().RankOf(Vantor::FinishedRun().score) >= 0)
+            RequestStateChange("GSInitials");
+        else
+            Vantor::FinishedRun() = Vantor::tFinishedRun{};
+    }
     return true;
 }
 
@@ -119,6 +127,7 @@ void CGSMenu::Update(float dt) {
         queue.Post("App.ChangeState", std::string("GSGame"));
     if (in->ReleasedKeyPressed(Strata::KEY_E)) queue.Post("App.ChangeState", std::string("GSEdit"));
     if (in->ReleasedKeyPressed(Strata::KEY_D)) queue.Post("App.ChangeState", std::string("GSDone"));
+    if (in->ReleasedKeyPressed(Strata::KEY_H)) queue.Post("App.ChangeState", std::string("GSScores"));
     for (int k = 1; k <= 6; ++k)
         if (in->ReleasedKeyPressed(Strata::KEY_1 + k - 1)) app->SetWindowSize(160 * k, 100 * k);
 }
