@@ -1,0 +1,83 @@
+// High scores in the real program: a run that ends with points asks for initials and writes
+// scores.ini; the next start shows them; a damaged scores.ini is reported and replaced.
+#include "tests/support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace ProgramRun;
+
+namespace {
+
+// Play with fire held for four seconds (the shipped level 1 gives points), then Escape.
+const char* const kPlayAndEscape = "tap P\nwait 10\ndown RControl\nwait 400\nup RControl\nwait 2\ntap Escape\nwait 5\n";
+
+class HighScoreRun : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_scores_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds", "data", "tunara.so"});
+    }
+    std::map<std::string, std::string> Scores() const { return ReadSettings(work / "scores.ini"); }
+};
+
+} // namespace
+
+TEST_F(HighScoreRun, EscapeWithPointsAsksForInitialsWritesTheTableAndTheNextStartShowsIt) {
+    // Up twice (C), next letter, Down (Z), next letter, X typed: "CZX".
+    ASSERT_EQ(RunScript(std::string(kPlayAndEscape) +
+                        "shot initials.png\ntap Up\ntap Up\ntap Enter\ntap Down\nwait 2\ntap Enter\ntap X\nwait 5\n"
+                        "shot table.png\ntap Space\nwait 5\n"),
+              0)
+        << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSGame", "GSMenu", "GSInitials", "GSScores", "GSMenu"}));
+    auto scores = Scores();
+    EXPECT_EQ(scores["Score1.Initials"], "CZX");
+    EXPECT_EQ(scores["Score1.Level"], "1");
+    EXPECT_GT(std::stoul(scores["Score1.Points"]), 0u);
+    EXPECT_EQ(scores["Score1.Date"].size(), 10u);
+    EXPECT_FALSE(fs::exists(work / "scores.ini.bad"));
+    EXPECT_EQ(PngSize(work / "initials.png"), std::make_pair(160, 100));
+
+    // The next start: H shows the table read from the file; a run without points asks nothing.
+    const std::string before = ReadFile(work / "scores.ini");
+    fs::remove(work / "t.txt");
+    ASSERT_EQ(RunScript("tap H\nwait 5\nshot again.png\ntap Escape\nwait 2\ntap P\nwait 5\ntap Escape\nwait 5\n"), 0)
+        << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSScores", "GSMenu", "GSGame", "GSMenu"}));
+    // The same rows, now without the mark of a new entry.
+    EXPECT_EQ(PngSize(work / "again.png"), std::make_pair(160, 100));
+    EXPECT_NE(ReadFile(work / "again.png"), ReadFile(work / "table.png"));
+    EXPECT_EQ(ReadFile(work / "scores.ini"), before);
+}
+
+TEST_F(HighScoreRun, ADamagedTableIsReportedKeptAsideAndReplaced) {
+    const std::string damaged = "Score1.Points=700\r\nScore1.Level=2\r\nScore1.Date=2026-11-30\r\nScore1.Initials=OLD\r\n"
+                                "Score2.Points=lots\r\n\x01\x02\x03 garbage\r\n";
+    WriteFile(work / "scores.ini", damaged);
+    ASSERT_EQ(RunScript("tap H\nwait 5\ntap Escape\nwait 2\n"), 0) << Errors();
+    EXPECT_NE(Errors().find("scores.ini damaged"), std::string::npos) << Errors();
+    EXPECT_EQ(ReadFile(work / "scores.ini.bad"), damaged);
+    auto scores = Scores();
+    EXPECT_EQ(scores["Score1.Initials"], "OLD");
+    EXPECT_EQ(scores.count("Score2.Points"), 0u);
+    // The replaced file is read quietly, and a new run goes in below the kept one.
+    ASSERT_EQ(RunScript(std::string(kPlayAndEscape) + "tap Enter\ntap Enter\ntap Enter\nwait 5\n"), 0) << Errors();
+    EXPECT_EQ(Errors().find("damaged"), std::string::npos) << Errors();
+    scores = Scores();
+    EXPECT_EQ(scores["Score1.Initials"], "OLD");
+    EXPECT_EQ(scores["Score2.Initials"], "AAA");
+}
+
+TEST_F(HighScoreRun, AnUnwritableTableLosesNothingAndDoesNotStopThePlay) {
+    // scores.ini is a folder: it can neither be read nor replaced.
+    fs::create_directories(work / "scores.ini");
+    ASSERT_EQ(RunScript(std::string(kPlayAndEscape) + "tap Enter\ntap Enter\ntap Enter\nwait 5\ntap Space\nwait 3\n"),
+              0)
+        << Errors();
+    EXPECT_EQ(TraceStates().back(), "GSMenu");
+    EXPECT_TRUE(fs::is_directory(work / "scores.ini"));
+}
