@@ -2,6 +2,7 @@
 
 #include "Common/Grafik/Font.h"
 #include "framework/EventQueue.h"
+#include "game/Attract.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
@@ -59,6 +60,10 @@ void CGSScores::Update(float dt) {
     CVantor* app = CVantor::Get();
     Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
     if (in == nullptr || (app->GetFlags() & KS_CONSOLE_OPEN)) return;
+    if (Vantor::Attract::Active()) {
+        Vantor::Attract::UpdateTable(*app, shown);
+        return;
+    }
     // Every key is asked, so that one press of any of them is taken.
     const bool fire = app->ControlPressed(Vantor::CONTROL_FIRE);
     const bool enter = !in->AltPressed() && in->ReleasedKeyPressed(Strata::KEY_RETURN);
