@@ -1,5 +1,7 @@
 // High scores in the real program: a run that ends with points asks for initials and writes
 // scores.ini; the next start shows them; a damaged scores.ini is reported and replaced.
+#include "game/Level.h"
+#include "game/Unit.h"
 #include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +82,49 @@ TEST_F(HighScoreRun, AnUnwritableTableLosesNothingAndDoesNotStopThePlay) {
         << Errors();
     EXPECT_EQ(TraceStates().back(), "GSMenu");
     EXPECT_TRUE(fs::is_directory(work / "scores.ini"));
+}
+
+namespace {
+// Four short levels of the test's own, so that a run reaches the end screen.
+class HighScoreEndRun : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        root = TestFolder("vantor_scores_end_");
+        BuildProgram(root / "prog", root / "work", {"images", "sounds"});
+        fs::create_directories(program / "data");
+    }
+};
+} // namespace
+
+TEST_F(HighScoreEndRun, TheEndScreenShowsTheScoreAndTheLastLevelGoesIntoTheTable) {
+    // Each level: a boss flies past high above and leaves; level 1 also sends enemies straight at
+    // the ship's guns for some points.
+    for (int n = 1; n <= 4; ++n) {
+        CLevel level;
+        level.Create(100, CLevel::kRows);
+        auto add = [&](int type, int startX, float x, float y, uint32_t flags) {
+            CUnit* u = CreateUnit(type);
+            ASSERT_NE(u, nullptr);
+            u->type = type;
+            u->startX = startX;
+            u->x = x;
+            u->y = y;
+            u->flags = flags;
+            level.pendingUnits.push_back(u);
+        };
+        add(CUnit::TYPE_ENEMY, 5, 160, 10, CUnit::Boss);
+        if (n == 1)
+            for (int i = 0; i < 4; ++i)
+                add(CUnit::TYPE_ENEMY, 10 + 8 * i, 160, 45, 0);
+        ASSERT_TRUE(level.SaveLevelFile((program / "data" / ("level" + std::to_string(n) + ".dat")).string()));
+    }
+    ASSERT_EQ(RunScript("tap P\nwait 2\ndown RControl\nwait 4000\nup RControl\nshot done.png\ntap Space\nwait 5\n"
+                        "tap Enter\ntap Enter\ntap Enter\nwait 5\nshot table.png\n"),
+              0)
+        << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSGame", "GSDone", "GSMenu", "GSInitials", "GSScores"}));
+    auto scores = ReadSettings(work / "scores.ini");
+    EXPECT_EQ(scores["Score1.Level"], "4");
+    EXPECT_EQ(scores["Score1.Initials"], "AAA");
+    EXPECT_GT(std::stoul(scores["Score1.Points"]), 0u);
 }
