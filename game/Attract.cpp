@@ -32,7 +32,7 @@ struct Saved {
     double virtualTime = 0.0;
     int startLevel = 1;
     bool useWallClock = true;
-    bool scoresWritable = true;
+    bool scoresDetached = false;
     int windowWidth = 0, windowHeight = 0;
 };
 
@@ -107,8 +107,10 @@ void Restore(CVantor& app) {
     if (!app.RestoreInput(s.keyCodes)) Warning("Attract: the input service did not start again");
     CGSGame::startLevel = s.startLevel;
     app.useWallClock = s.useWallClock;
-    SetRunsKept(true);
-    SetHighScoresWritable(s.scoresWritable);
+    // A run the demo ended is not the player's.
+    FinishedRun() = tFinishedRun{};
+    MarkedRow() = -1;
+    SetHighScoresDetached(s.scoresDetached);
     const Nuvo::LocalRegistry& display = app.DisplaySettings();
     if (display.GetInt("windowed_resx") != s.windowWidth || display.GetInt("windowed_resy") != s.windowHeight)
         app.SetWindowSize(s.windowWidth, s.windowHeight);
@@ -135,11 +137,10 @@ bool StartDemo(CVantor& app) {
         s.virtualTime = platform::VirtualTime();
         s.startLevel = CGSGame::startLevel;
         s.useWallClock = app.useWallClock;
-        s.scoresWritable = HighScoresWritable();
+        s.scoresDetached = HighScoresDetached();
         s.windowWidth = app.DisplaySettings().GetInt("windowed_resx");
         s.windowHeight = app.DisplaySettings().GetInt("windowed_resy");
-        SetRunsKept(false);
-        SetHighScoresWritable(false);
+        SetHighScoresDetached(true);
         DropStateChanges();
 
         // As a played demo's run starts: its journal, a new input service over it, its seed,

@@ -7,7 +7,7 @@
 //
 // A demo drives the whole program as --play does: the input journal plays its input, the clock
 // follows its frame times, and the game starts over from the title with the demo's seed, start
-// level and bindings. Meanwhile no run is offered to the high-score table and no file is written;
+// level and bindings, and the high-score table detached as for any demo. No file is written, and
 // afterwards the player's bindings, clock and settings are as before. A demo that no longer
 // matches the level files (an edited level), that cannot be read, or that would open the editor
 // is left out without a word on screen (a line in the log says why).

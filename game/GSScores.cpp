@@ -60,7 +60,7 @@ void CGSScores::Update(float dt) {
     CVantor* app = CVantor::Get();
     Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
     if (in == nullptr || (app->GetFlags() & KS_CONSOLE_OPEN)) return;
-    if (Vantor::Attract::Active()) {
+    if (Vantor::Attract::Active() && !Vantor::Attract::PlayingDemo()) {
         Vantor::Attract::UpdateTable(*app, shown);
         return;
     }

@@ -47,8 +47,7 @@ bool Better(const tScoreEntry& a, const tScoreEntry& b) {
     return a.score > b.score;
 }
 
-bool g_writable = true;
-bool g_runsKept = true;
+bool g_detached = false;
 
 } // namespace
 
@@ -204,13 +203,10 @@ int HighScores::Insert(const tScoreEntry& entry) {
 
 HighScores LoadHighScores() {
     HighScores table;
+    if (g_detached) return table;
     const std::string path = HighScores::Path();
     std::string problem;
     if (table.Read(path, problem)) return table;
-    if (!HighScoresWritable()) {
-        ContentWarning("high scores %s damaged (%s)", path.c_str(), problem.c_str());
-        return table;
-    }
     // The damaged file is kept for a look and replaced by what could be read.
     const std::string aside = path + ".bad";
     const bool moved = platform::RenameOver(path, aside);
@@ -222,19 +218,19 @@ HighScores LoadHighScores() {
 }
 
 bool SaveHighScores(const HighScores& table) {
-    if (!HighScoresWritable()) return true;
+    if (g_detached) return true;
     const std::string path = HighScores::Path();
     if (table.Write(path)) return true;
     ContentWarning("high scores %s could not be written", path.c_str());
     return false;
 }
 
-void SetHighScoresWritable(bool on) {
-    g_writable = on;
+void SetHighScoresDetached(bool on) {
+    g_detached = on;
 }
 
-bool HighScoresWritable() {
-    return g_writable;
+bool HighScoresDetached() {
+    return g_detached;
 }
 
 tFinishedRun& FinishedRun() {
@@ -243,16 +239,8 @@ tFinishedRun& FinishedRun() {
 }
 
 void NoteFinishedRun(uint32_t score, int level) {
-    if (!g_runsKept || score == 0) return;
+    if (score == 0) return;
     FinishedRun() = tFinishedRun{true, score, level};
-}
-
-void SetRunsKept(bool on) {
-    g_runsKept = on;
-}
-
-bool RunsKept() {
-    return g_runsKept;
 }
 
 int& MarkedRow() {

@@ -61,15 +61,17 @@ class HighScores {
     std::vector<tScoreEntry> entries; // best first
 };
 
-// The table as the game uses it: read from Path(); a damaged file is reported (log and terminal)
-// and, when writing is allowed, moved aside to scores.ini.bad and replaced by what could be read.
+// The table as the game uses it: read from Path(); a damaged file is reported (log and terminal),
+// moved aside to scores.ini.bad and replaced by what could be read.
 HighScores LoadHighScores();
-// Writes the table to Path() unless writing is switched off; false when a write failed.
+// Writes the table to Path(); false when the write failed (the old file stays).
 bool SaveHighScores(const HighScores& table);
 
-// Off while a demo plays (a played demo changes no file).
-void SetHighScoresWritable(bool on);
-bool HighScoresWritable();
+// Detached while a demo is recorded or played (also by the attract mode): the table then reads as
+// empty and nothing is written, so that a demo runs the same wherever it is played and changes
+// no file.
+void SetHighScoresDetached(bool on);
+bool HighScoresDetached();
 
 // The run that ended last and has not yet been offered to the table.
 struct tFinishedRun {
@@ -78,12 +80,8 @@ struct tFinishedRun {
     int level = 1;
 };
 tFinishedRun& FinishedRun();
-// Notes a run that ended with `score` points at `level` (nothing without points, or while runs
-// are not kept, as in the attract mode's demos).
+// Notes a run that ended with `score` points at `level` (nothing without points).
 void NoteFinishedRun(uint32_t score, int level);
-// Whether ended runs are kept (off while the attract mode plays a demo).
-void SetRunsKept(bool on);
-bool RunsKept();
 // The row of the table the last entry went into (-1: none), marked when the table shows.
 int& MarkedRow();
 

@@ -31,7 +31,11 @@ class AttractRun : public ProgramFixture {
                 GTEST_SKIP() << "no shipped level or demo " << n;
             fs::copy_file(shipped / name, program / "data" / name);
         }
-        fs::create_directory_symlink(shipped / "demos", program / "data" / "demos");
+        fs::create_directories(program / "data" / "demos");
+        for (int n = 1; n <= 4; ++n) {
+            const std::string name = "level" + std::to_string(n) + ".demo";
+            fs::create_symlink(shipped / "demos" / name, program / "data" / "demos" / name);
+        }
     }
 
     std::string Level(int n) const { return ReadFile(program / "data" / ("level" + std::to_string(n) + ".dat")); }
@@ -156,4 +160,33 @@ TEST_F(AttractRun, ADemoWhoseLevelWasEditedIsLeftOutQuietly) {
     EXPECT_EQ(FrameOf(trace, "level=1", 1), -1);
     EXPECT_EQ(Errors(), "");
     EXPECT_EQ(Level(1), level);
+}
+
+TEST_F(AttractRun, ADemoThatEntersInitialsPlaysThemInTheAttractModeAndWritesNothing) {
+    // A run of the player's: points, Escape, initials, the table, the title; recorded as the
+    // first demo.
+    WriteFile(work / "s.txt",
+              "tap P\nwait 10\ndown RControl\nwait 400\nup RControl\nwait 2\ntap Escape\nwait 5\ntap Up\n"
+              "tap Enter\ntap Enter\ntap Enter\nwait 5\ntap Space\nwait 5\n");
+    ASSERT_EQ(Run("--headless --script s.txt --trace r.txt --record d.demo"), 0) << Errors();
+    const auto recorded = ReadTrace(work / "r.txt");
+    ASSERT_EQ(ProgramRun::TraceStates(work / "r.txt"),
+              (std::vector<std::string>{"GSMenu", "GSGame", "GSMenu", "GSInitials", "GSScores", "GSMenu"}));
+    fs::remove(program / "data" / "demos" / "level1.demo");
+    fs::copy_file(work / "d.demo", program / "data" / "demos" / "level1.demo");
+    fs::remove(work / "settings.ini");
+
+    ASSERT_EQ(RunScript("wait " + std::to_string(kIdlePasses + recorded.back().frame + 100) + "\ntap Space\nwait 5\n"), 0)
+        << Errors();
+    const auto trace = Trace();
+    const long start = FrameOf(trace, "state=GSMenu", 1);
+    ASSERT_GT(start, 0);
+    for (const TraceLine& r : recorded) {
+        if (r.frame == 0) continue;
+        EXPECT_EQ(FrameOf(trace, r.what, start - 1 + r.frame), start - 1 + r.frame) << r.what;
+    }
+    // After the demo: the attract table, then Space, the title.
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSMenu", "GSGame", "GSMenu", "GSInitials",
+                                                       "GSScores", "GSMenu", "GSScores", "GSMenu"}));
+    EXPECT_FALSE(fs::exists(work / "scores.ini"));
 }

@@ -128,3 +128,23 @@ TEST_F(HighScoreEndRun, TheEndScreenShowsTheScoreAndTheLastLevelGoesIntoTheTable
     EXPECT_EQ(scores["Score1.Initials"], "AAA");
     EXPECT_GT(std::stoul(scores["Score1.Points"]), 0u);
 }
+
+TEST_F(HighScoreRun, ADemoRunsTheSameWhateverTheTableAndWritesNone) {
+    // A table of ten runs far beyond this one: the player's own.
+    std::string full;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string k = "Score" + std::to_string(i) + ".";
+        full += k + "Points=" + std::to_string(1000000 - i) + "\r\n" + k + "Level=4\r\n" + k +
+                "Date=2026-01-01\r\n" + k + "Initials=TOP\r\n";
+    }
+    WriteFile(work / "scores.ini", full);
+    // Recorded, the run asks for initials (the table is the demo's own, empty one) and writes none.
+    WriteFile(work / "s.txt", std::string(kPlayAndEscape) + "tap Enter\ntap Enter\ntap Enter\nwait 5\ntap Space\nwait 5\n");
+    ASSERT_EQ(Run("--headless --script s.txt --trace t.txt --record d.demo"), 0) << Errors();
+    EXPECT_EQ(TraceStates(), (std::vector<std::string>{"GSMenu", "GSGame", "GSMenu", "GSInitials", "GSScores", "GSMenu"}));
+    EXPECT_EQ(ReadFile(work / "scores.ini"), full);
+    // Played where there is no table at all: the same run, and still no file.
+    fs::remove(work / "scores.ini");
+    ASSERT_EQ(Run("--headless --play d.demo --fast"), 0) << Errors();
+    EXPECT_FALSE(fs::exists(work / "scores.ini"));
+}
