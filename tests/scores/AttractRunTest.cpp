@@ -190,3 +190,15 @@ TEST_F(AttractRun, ADemoThatEntersInitialsPlaysThemInTheAttractModeAndWritesNoth
                                                        "GSScores", "GSMenu", "GSScores", "GSMenu"}));
     EXPECT_FALSE(fs::exists(work / "scores.ini"));
 }
+
+TEST_F(AttractRun, ARunThatEndsDuringADemoWritesThePlayersSettings) {
+    ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+    std::string settings = ReadFile(work / "settings.ini");
+    const size_t fire = settings.find("Control.Fire=");
+    ASSERT_NE(fire, std::string::npos);
+    settings.replace(fire, settings.find('\r', fire) - fire, "Control.Fire=30");
+    WriteFile(work / "settings.ini", settings);
+    ASSERT_EQ(RunScript("wait " + std::to_string(kIdlePasses + 300) + "\n"), 0) << Errors();
+    EXPECT_EQ(TraceStates().back(), "GSGame") << "the run ended in the demo";
+    EXPECT_EQ(ReadFile(work / "settings.ini"), settings);
+}
