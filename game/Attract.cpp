@@ -42,6 +42,7 @@ struct Cycle {
     bool demoRunning = false;
     bool returned = false; // the title was entered from here
     bool quitAsked = false; // the demo's run asked to end the program
+    bool titleAsked = false; // input on the table: back to the title at the next pass
     int next = 0;          // the next demo to try, 0 to 3
     Demo demo;
     uint64_t passes = 0;
@@ -171,6 +172,7 @@ void ToTitle(CVantor& app) {
     Cycle& c = C();
     c.active = false;
     c.startPending = false;
+    c.titleAsked = false;
     c.returned = true;
     DropStateChanges();
     app.ReplaceStates(new CGSMenu);
@@ -200,6 +202,7 @@ void Begin() {
     if (!Available()) return;
     c.active = true;
     c.startPending = true;
+    c.titleAsked = false;
     c.next = 0;
 }
 
@@ -212,7 +215,8 @@ void UpdateTable(CVantor& app, float shown) {
         for (int vkey = 1; vkey < in->VKeyCount(); ++vkey)
             if (in->ReleasedVKeyPressed(vkey)) any = true;
     if (any) {
-        ToTitle(app);
+        // The table is in its own update: the states change at the start of the next pass.
+        c.titleAsked = true;
         return;
     }
     if (shown >= kTableSeconds) c.startPending = true;
@@ -233,6 +237,10 @@ void OnPassStart(CVantor& app) {
             ToTable(app);
         return;
     }
+    if (c.titleAsked) {
+        ToTitle(app);
+        return;
+    }
     if (!c.startPending) return;
     c.startPending = false;
     if (!StartDemo(app)) ToTable(app);
@@ -247,6 +255,7 @@ void Stop(CVantor& app) {
     if (c.demoRunning) Restore(app);
     c.active = false;
     c.startPending = false;
+    c.titleAsked = false;
 }
 
 bool TakeReturnedToTitle() {
