@@ -13,6 +13,8 @@ class HighResTimer {
     double AbsoluteTime();
     // Seconds since the previous call (about 0 for the first).
     double ElapsedTime();
+    // The next ElapsedTime is about 0 again, as the first one.
+    void Restart() { last = -1.0; }
 
   private:
     HighResTimer();

@@ -327,22 +327,7 @@ bool Keystone::Create(int width, int height, int /*depth*/, uint32_t createFlags
 
     pw.ShowWindow(handle, SW_SHOW);
 
-    if (!inputCreated) {
-        Strata::XBasicInput* created = nullptr;
-        if (flags & KS_MESSAGE_INPUT)
-            created = new Strata::CWinInput;
-        else
-            created = new Strata::CDXInput;
-        if (!created->Initialize(&Environment::Instance())) {
-            delete created;
-            return false;
-        }
-        input = created;
-        Environment::Instance().SetService("Input", input);
-        input->SetTaskValue(1000);
-        input->AddListener(static_cast<EventListener<Strata::tInputEvent>*>(this));
-        inputCreated = 1;
-    }
+    if (!inputCreated && !RecreateInput()) return false;
 
     // The loading splash (no splash bitmaps exist on this platform).
     pw.DrawSplashText(handle, "loading...");
@@ -350,6 +335,38 @@ bool Keystone::Create(int width, int height, int /*depth*/, uint32_t createFlags
 
     lastRenderTime = HighResTimer::Instance().AbsoluteTime();
     return true;
+}
+
+bool Keystone::RecreateInput() {
+    Environment& env = Environment::Instance();
+    if (input != nullptr) {
+        if (env.GetService("Input") == input) env.RemoveService("Input");
+        input->TaskShutdown();
+        delete input;
+        input = nullptr;
+    }
+    inputCreated = 0;
+    Strata::XBasicInput* created = nullptr;
+    if (flags & KS_MESSAGE_INPUT)
+        created = new Strata::CWinInput;
+    else
+        created = new Strata::CDXInput;
+    if (!created->Initialize(&env)) {
+        delete created;
+        return false;
+    }
+    input = created;
+    env.SetService("Input", input);
+    input->SetTaskValue(1000);
+    input->AddListener(static_cast<EventListener<Strata::tInputEvent>*>(this));
+    inputCreated = 1;
+    return true;
+}
+
+void Keystone::RestartLoopClock(double tickReference) {
+    lastTick = tickReference;
+    HighResTimer::Instance().Restart();
+    nextPassTime = 0.0;
 }
 
 // ---- window procedures ----

@@ -137,6 +137,14 @@ class Keystone : public LocalRegistry,
     int MouseX() const { return mouseX; }
     int MouseY() const { return mouseY; }
 
+    // Replaces the input service by a new one over the input devices as they are now (a played
+    // demo's or the system's), as at start-up; the caller binds the actions again. False when
+    // the new one does not start (there is then no input service).
+    bool RecreateInput();
+    // The loop's clocks start over: the tick reference at `tickReference` milliseconds (0 as at
+    // start-up), the frame timer as before the first frame, no frame cap wait pending.
+    void RestartLoopClock(double tickReference);
+
   protected:
     // Drawing steps of a loop pass, filled in by the 2D framework.
     // True when a frame can be drawn now (a page exists and can be written).

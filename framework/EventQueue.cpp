@@ -158,6 +158,16 @@ void EventQueue::Send(const GlobalEvent& event) {
     }
 }
 
+size_t EventQueue::Drop(const std::string& name) {
+    auto found = names.find(name);
+    if (found == names.end()) return 0;
+    const int32_t id = found->second;
+    size_t dropped = 0;
+    for (std::vector<GlobalEvent>* events : {&current, &next})
+        dropped += std::erase_if(*events, [id](const GlobalEvent& e) { return e.id == id; });
+    return dropped;
+}
+
 void EventQueue::Dispatch() {
     if (dispatching) return; // a handler calling Dispatch again would deliver events twice
     dispatching = 1;

@@ -84,6 +84,8 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
     void HandleGlobalEvent(const GlobalEvent& event) override;
 
     size_t PendingCount() const { return current.size() + next.size(); }
+    // Drops the queued events of that name (none are delivered); how many there were.
+    size_t Drop(const std::string& name);
     const std::map<std::string, int32_t>& Names() const { return names; }
 
   private:

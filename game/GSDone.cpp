@@ -3,9 +3,13 @@
 #include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
 #include "framework/ProgramPath.h"
+#include "Common/Grafik/GFXPage.h"
+#include "game/HighScores.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
+
+#include <cstdio>
 
 using namespace Nuvo;
 using namespace Nuvo::Gamebase;
@@ -86,5 +90,15 @@ void CGSDone::Render(Graphic::GFXPage& page) {
     for (const std::string& line : textLines) {
         app->font.PutString(&page, 2, y, line);
         y += kLineHeight;
+    }
+    // The final score of the run that led here, in a band at the bottom over the text.
+    const Vantor::tFinishedRun& run = Vantor::FinishedRun();
+    if (run.pending) {
+        char text[32];
+        std::snprintf(text, sizeof text, "SCORE %08lu", static_cast<unsigned long>(run.score));
+        const int bottom = page.GetHeight() - 1;
+        page.Box(0, bottom - 8, page.GetWidth() - 1, bottom, 0);
+        app->font.PutString(&page, (page.GetWidth() - app->font.GetTextWidth(text)) / 2, bottom - 7, text,
+                            Graphic::PUT_AUTO);
     }
 }

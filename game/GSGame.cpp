@@ -5,6 +5,7 @@
 #include "framework/EventQueue.h"
 #include "framework/ProgramPath.h"
 #include "game/GameData.h"
+#include "game/HighScores.h"
 #include "game/Player.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
@@ -158,7 +159,11 @@ void CGSGame::Update(float dt) {
 
 void CGSGame::Step(float dt, const tKeys& keys) {
     if (keys.pause) paused = !paused;
-    if (keys.escape) EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+    if (keys.escape) {
+        // A run left with points is offered to the high-score table by the title screen.
+        if (!finished) Vantor::NoteFinishedRun(score, levelNumber);
+        EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+    }
     if (keys.skip) {
         levelNumber += 1;
         level.ClearUnits();
@@ -210,6 +215,7 @@ void CGSGame::HandleGameEvent(const Vantor::tGameEvent& event) {
         Vantor::Trace::GameEvent(event, score, levelNumber);
         if (levelNumber == kLastLevel) {
             finished = true;
+            Vantor::NoteFinishedRun(score, levelNumber);
             EventQueue::Instance().Post("App.ChangeState", std::string("GSDone"));
             break;
         }

@@ -2,6 +2,8 @@
 
 #include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
+#include "game/Attract.h"
+#include "game/HighScores.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
@@ -71,7 +73,20 @@ bool CGSMenu::Init() {
     textLines = Text();
     textOffset = 0.0f;
     textScrolling = false;
+    idleSeconds = 0.0f;
+    swallowHeld = Vantor::Attract::TakeReturnedToTitle();
+    if (app != nullptr) {
+        lastMouseX = app->MouseX();
+        lastMouseY = app->MouseY();
+    }
     if (app != nullptr) app->PlayMusicFile("sounds\\menu.ogg");
+    // A run that just ended with points and makes the high-score table asks for initials.
+    if (Vantor::FinishedRun().pending) {
+        if (Vantor::LoadHighScores().RankOf(Vantor::FinishedRun().score) >= 0)
+            RequestStateChange("GSInitials");
+        else
+            Vantor::FinishedRun() = Vantor::tFinishedRun{};
+    }
     return true;
 }
 
@@ -87,11 +102,37 @@ void CGSMenu::Update(float dt) {
     Strata::XBasicInput* in = app != nullptr ? app->GetInput() : nullptr;
     if (in == nullptr) return;
 
+    if (swallowHeld) {
+        // The press that ended the attract mode, and its repeats, choose nothing here.
+        bool held = false;
+        for (int vkey = 1; vkey < in->VKeyCount(); ++vkey) {
+            in->ReleasedVKeyPressed(vkey);
+            if (in->VKeyPressed(vkey)) held = true;
+        }
+        if (held) return;
+        swallowHeld = false;
+    }
+    if (!Vantor::Attract::Active()) {
+        idleSeconds = InputSeen(*in) ? 0.0f : idleSeconds + dt;
+        if (idleSeconds >= Vantor::Attract::kIdleSeconds && Vantor::Attract::Available()) {
+            idleSeconds = 0.0f;
+            Vantor::Attract::Begin();
+            return;
+        }
+    }
+
     if (app->ControlPressed(Vantor::CONTROL_UP)) cursor = (cursor + 2) % 3;
     if (app->ControlPressed(Vantor::CONTROL_DOWN)) cursor = (cursor + 1) % 3;
 
+    // A demo of the attract mode that leaves the game ends there, not the program.
+    auto quit = [app]() {
+        if (Vantor::Attract::PlayingDemo())
+            Vantor::Attract::DemoQuits();
+        else
+            app->Quit();
+    };
     if (in->ReleasedKeyPressed(Strata::KEY_ESCAPE)) {
-        app->Quit();
+        quit();
         return;
     }
     // Every test runs, so that one press of any of these keys is taken.
@@ -108,7 +149,7 @@ void CGSMenu::Update(float dt) {
             RequestStateChange("GSOptions");
             break;
         default:
-            app->Quit();
+            quit();
             break;
         }
         return;
@@ -119,8 +160,21 @@ void CGSMenu::Update(float dt) {
         queue.Post("App.ChangeState", std::string("GSGame"));
     if (in->ReleasedKeyPressed(Strata::KEY_E)) queue.Post("App.ChangeState", std::string("GSEdit"));
     if (in->ReleasedKeyPressed(Strata::KEY_D)) queue.Post("App.ChangeState", std::string("GSDone"));
+    if (in->ReleasedKeyPressed(Strata::KEY_H)) queue.Post("App.ChangeState", std::string("GSScores"));
     for (int k = 1; k <= 6; ++k)
         if (in->ReleasedKeyPressed(Strata::KEY_1 + k - 1)) app->SetWindowSize(160 * k, 100 * k);
+}
+
+bool CGSMenu::InputSeen(Strata::XBasicInput& in) {
+    bool seen = false;
+    for (int vkey = 1; vkey < in.VKeyCount() && !seen; ++vkey)
+        seen = in.VKeyPressed(vkey);
+    if (CVantor* app = CVantor::Get()) {
+        if (app->MouseX() != lastMouseX || app->MouseY() != lastMouseY) seen = true;
+        lastMouseX = app->MouseX();
+        lastMouseY = app->MouseY();
+    }
+    return seen;
 }
 
 void CGSMenu::Render(Graphic::GFXPage& page) {

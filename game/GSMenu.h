@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace Strata {
+class XBasicInput;
+}
+
 class CGSMenu : public Nuvo::Gamebase::KSGameState {
   public:
     static constexpr float kScrollSpeed = 15.0f; // pixels per second
@@ -31,4 +35,13 @@ class CGSMenu : public Nuvo::Gamebase::KSGameState {
     std::vector<std::string> textLines;
     bool textScrolling = false;
     int cursor = 0;
+    // Beside the menu: seconds without input (the attract mode starts after a while), and keys
+    // held since the attract mode returned here, which are no presses for the menu.
+    float idleSeconds = 0.0f;
+    bool swallowHeld = false;
+    int lastMouseX = 0, lastMouseY = 0;
+
+  private:
+    // A key, button or pad control is held, or the mouse moved.
+    bool InputSeen(Strata::XBasicInput& in);
 };

@@ -5,6 +5,7 @@
 #include "game/Automation.h"
 #include "game/DemoSession.h"
 #include "game/GSGame.h"
+#include "game/HighScores.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
 #include "platform/Arguments.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
     if (options.dt > 0.0) platform::SetVirtualStep(options.dt);
     platform::SeedRandom(options.seed);
     CGSGame::startLevel = options.level;
+    // A demo runs the same wherever it is played: the high-score table is not this user's then.
+    if (!options.record.empty() || !options.play.empty()) Vantor::SetHighScoresDetached(true);
 
     std::vector<const char*> args;
     for (const std::string& a : options.frameworkArgs)

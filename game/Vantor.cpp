@@ -5,6 +5,7 @@
 #include "framework/Environment.h"
 #include "framework/ProgramPath.h"
 #include "framework/WADFileSystem.h"
+#include "game/Attract.h"
 #include "game/Automation.h"
 #include "game/GSMenu.h"
 #include "game/GameData.h"
@@ -193,12 +194,15 @@ void CVantor::StoreBindings() {
 
 bool CVantor::Shutdown() {
     // The input service goes with the framework's shutdown, which can come before OnExit (a quit
-    // ends the loop through Shutdown): keep the bindings first.
+    // ends the loop through Shutdown): keep the bindings first, the player's and not those of an
+    // attract-mode demo.
+    Vantor::Attract::Stop(*this);
     StoreBindings();
     return Keystone2d::Shutdown();
 }
 
 void CVantor::OnExit() {
+    Vantor::Attract::Stop(*this);
     StoreBindings();
     // A played demo brings its own bindings: the file keeps the player's.
     if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText(SettingsPath()))
@@ -279,6 +283,8 @@ bool CVantor::PushState(State* state) {
 void CVantor::OnPassStart() {
     ++passCount;
     Vantor::Trace::SetFrame(passCount);
+    // The attract mode starts and ends its demos here, before the journal's pass begins.
+    Vantor::Attract::OnPassStart(*this);
     platform::journal::BeginPass();
     // A demo played past its end closes the window; should the close not end the run, quit.
     if (platform::journal::PassesBeyondEnd() > 50) Quit();

@@ -128,6 +128,17 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     void SetStartBindings(const std::vector<int32_t>* bindings) { startBindingsGiven = bindings; }
     const std::vector<int32_t>& StartBindings() const { return startBindings; }
 
+    // The attract mode's demos (VantorDemoHost.cpp): the input service is replaced by one over
+    // the demo's devices with the demo's bindings, and afterwards by one over the system's
+    // devices with the player's bindings again, as BoundKeyCodes kept them.
+    std::vector<int> BoundKeyCodes();
+    bool StartDemoInput(const std::vector<int32_t>& bindings);
+    bool RestoreInput(const std::vector<int>& keyCodes);
+    // The frame clock of the states starts over, as at start-up.
+    void RestartFrameClock() { wallClockStarted = false; }
+    // Every state leaves; `first` (owned from here on) is the only one.
+    void ReplaceStates(State* first);
+
     Strata::XMusic* GetMusic() const { return music; }
     Nuvo::Graphic::Font& GetFont() { return font; }
     bool UsesWallClock() const { return useWallClock; }
@@ -158,7 +169,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // The player settings and pad bindings (VantorSettings.cpp).
     void ReadPlayerSettings();
     void StorePlayerSettings();
-    void LoadPadBindings();
+    // The pad bindings of settings.ini (or the defaults).
+    void LoadPadBindings(bool fromSettings = true);
     void StorePadBindings();
     // The fixed pad keys of an action: the left sticks of both pads move.
     bool PadStickHeld(int control, bool pressedOnce);

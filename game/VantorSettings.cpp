@@ -118,11 +118,11 @@ void CVantor::StorePlayerSettings() {
     SetInt("Settings.FullScreen", playerSettings.fullScreen ? 1 : 0);
 }
 
-void CVantor::LoadPadBindings() {
+void CVantor::LoadPadBindings(bool fromSettings) {
     Strata::XBasicInput* in = GetInput();
     if (in == nullptr) return;
     for (int action = 0; action < kActionCount; ++action) {
-        const std::string text = GetString(kPadActionKeys[action]);
+        const std::string text = fromSettings ? GetString(kPadActionKeys[action]) : std::string();
         int code = kPadDefaultKeys[action];
         if (!text.empty()) {
             int stored = 0;

@@ -1,6 +1,7 @@
 #include "platform/WindowBase.h"
 
 #include "platform/InputJournal.h"
+#include "platform/UserPresses.h"
 
 namespace platform {
 
@@ -408,7 +409,9 @@ bool WindowBase::Pump(bool wait) {
 bool WindowBase::NoteNative(uint8_t kind, WindowObject* window, uint32_t message, uint64_t wParam,
                             int64_t lParam) {
     if (discardNative_) {
-        // Playback: only the user's close of the real window goes through (it ends the playback).
+        // Playback: only the user's close of the real window goes through (it ends the playback);
+        // presses are counted, so that the program can tell someone wants it back.
+        if (kind == journal::Event::Queue && IsPressMessage(message)) NoteUserPress();
         if (kind != journal::Event::Queue || message != WM_CLOSE) return false;
         journal::NoteInterrupted();
         return true;
@@ -453,7 +456,10 @@ void WindowBase::Replay(uint8_t kind, uint32_t index, uint32_t message, uint64_t
 
 bool WindowBase::PostInput(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     if (window != nullptr && Live(window) == nullptr) return false;
-    if (journal::Playing()) return true;
+    if (journal::Playing()) {
+        if (IsPressMessage(message)) NoteUserPress();
+        return true;
+    }
     const bool native = nativeRunning_;
     nativeRunning_ = true;
     Queue(Message{window, message, wParam, lParam});

@@ -1,6 +1,8 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/Cp1252.h"
+#include "platform/InputJournal.h"
+#include "platform/UserPresses.h"
 #include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 #include "platform/sdl2/ScanCodes.h"
@@ -410,6 +412,12 @@ void SdlWindow::Translate(const SDL_Event& event) {
         Queue(Message{w, WM_MOUSEWHEEL, wp, MakeLParam(w->x + mx, w->y + my)});
         return;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_JOYBUTTONDOWN:
+        // The pads are polled, not driven by these events; while a demo plays they still show
+        // that someone is there.
+        if (journal::Playing()) NoteUserPress();
+        return;
     default:
         return;
     }
