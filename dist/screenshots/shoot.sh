@@ -14,8 +14,8 @@ shoot() { # name script
     cp shot.png "$here/$1.png"
     echo "$here/$1.png"
 }
-# The title menu after its text has scrolled in.
-shoot menu 'wait 150\nshot shot.png 3\n'
+# The title menu, before its scrolling text comes up.
+shoot menu 'wait 100\nshot shot.png 3\n'
 # Level 1: a few seconds in, moving up and firing.
 shoot level1 'tap P\nwait 100\ndown RControl\ndown Up\nwait 40\nup Up\ndown Right\nwait 120\nup Right\nwait 60\nshot shot.png 3\n'
 # The editor on level 1, a tile brush chosen and the mouse over the map.

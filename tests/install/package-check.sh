@@ -50,6 +50,13 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metada
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"
 [ "$(zcat "$fs/usr/share/doc/vantor/changelog.gz" | head -1 | sed -n 's/^vantor (\([^)]*\)).*/\1/p')" = "$version" ] ||
     fail "the changelog's newest entry is not $version"
+# The screenshots the metadata names are the ones in dist/screenshots/, at the size it states.
+shots="$(dirname "$0")/../../dist/screenshots"
+while read -r width height name; do
+    [ -f "$shots/$name" ] || { fail "dist/screenshots/$name is missing"; continue; }
+    file "$shots/$name" | grep -q "PNG image data, $width x $height" || fail "$name is not $width x $height"
+done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no default screenshot"
 grep -q '^License: Expat' "$fs/usr/share/doc/vantor/copyright" || fail "the copyright file names no licence"
 
 # The manual page against the program's own help: every option and exit status with the start of
