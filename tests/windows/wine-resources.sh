@@ -1,8 +1,8 @@
 #!/bin/bash
 # wine-resources.sh WINDOWS_BUILD_DIR LINUX_ICON VERSION
 # What Explorer shows of vantor.exe and what the zip holds besides the game: the program's
-# resources (objdump lists an icon, the version information and a manifest); the icon is the one
-# the Linux build drew, image for image (wrestool takes it out again); the version strings name the
+# resources (wrestool lists an icon, the version information and a manifest, and takes them out
+# again); the icon is the one the Linux build drew, image for image; the version strings name the
 # program, its version and its licence; the manifest asks for per-monitor DPI awareness and the
 # common controls and names the supported systems. The zip carries README.txt (the controls, where
 # the settings go) and LICENSE.txt, with Windows line ends, and the console font's licence.
@@ -10,7 +10,7 @@ set -u
 . "$(dirname "$0")/wine-env.sh" "$1"
 ico="$2"
 version="$3"
-for tool in x86_64-w64-mingw32-objdump wrestool unzip strings; do
+for tool in wrestool unzip strings; do
     command -v $tool > /dev/null || { echo "$tool is missing (tools/install-deps.sh installs it)"; exit 1; }
 done
 root=$(mktemp -d)
@@ -19,13 +19,15 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 exe="$windir/vantor.exe"
 
-x86_64-w64-mingw32-objdump -p "$exe" > "$root/objdump.txt"
-for type in ICON GROUP_ICON VERSION MANIFEST; do
-    grep -q "Type: $type\$" "$root/objdump.txt" || fail "vantor.exe has no $type resource"
+wrestool -l "$exe" > "$root/resources.txt"
+cat "$root/resources.txt"
+for type in '--type=3 ' '--type=14 --name=101 ' '--type=16 ' '--type=24 '; do
+    grep -q -- "^$type" "$root/resources.txt" || fail "vantor.exe has no resource $type"
 done
 
-wrestool -x --type=14 --name=101 "$exe" -o "$root/icon.ico" 2> /dev/null
-cmp -s "$root/icon.ico" "$ico" || fail "icon 101 of vantor.exe is not $ico"
+# wrestool writes the icon file out again (followed by a copy of the group's directory).
+wrestool -x --type=14 --name=101 "$exe" > "$root/icon.ico" 2> /dev/null
+head -c "$(stat -c %s "$ico")" "$root/icon.ico" | cmp -s - "$ico" || fail "icon 101 of vantor.exe is not $ico"
 # The sizes Windows picks from: 16 to 256 pixels, 32 bits each.
 if command -v icotool > /dev/null; then
     icotool -l "$root/icon.ico"
@@ -35,8 +37,8 @@ if command -v icotool > /dev/null; then
     done
 fi
 
-wrestool -x --type=16 "$exe" > "$root/version.bin" 2> /dev/null
-strings -el "$root/version.bin" > "$root/version.txt"
+wrestool -x --raw --type=16 "$exe" > "$root/version.bin" 2> /dev/null
+strings -el -n 3 "$root/version.bin" > "$root/version.txt"
 value() { grep -A1 -x "$1" "$root/version.txt" | tail -1; }
 [ "$(value ProductName)" = Vantor ] || fail "ProductName is \"$(value ProductName)\""
 [ "$(value ProductVersion)" = "$version" ] || fail "ProductVersion is \"$(value ProductVersion)\""
@@ -45,7 +47,7 @@ value() { grep -A1 -x "$1" "$root/version.txt" | tail -1; }
 value LegalCopyright | grep -q "MIT" || fail "the copyright string names no licence"
 value FileDescription | grep -q "^Vantor" || fail "the file description is \"$(value FileDescription)\""
 
-wrestool -x --type=24 "$exe" > "$root/manifest.xml" 2> /dev/null
+wrestool -x --raw --type=24 "$exe" > "$root/manifest.xml" 2> /dev/null
 for want in 'PerMonitorV2' 'true/pm' 'Microsoft.Windows.Common-Controls' \
             '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
     grep -qF -- "$want" "$root/manifest.xml" || fail "the manifest lacks $want"
