@@ -9,7 +9,8 @@ BUILD_DIR := Release
 WIN_DIR := Release-win
 WIN_CXX := x86_64-w64-mingw32-g++-posix
 WIN_BUILD = cmake -S . -B $(WIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null && cmake --build $(WIN_DIR)
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVANTOR_ICON_DIR=$(CURDIR)/$(BUILD_DIR)/icons > /dev/null && \
+	cmake --build $(WIN_DIR)
 
 # The browser program, built with Emscripten into Release-web/ (index.html, vantor.js, vantor.wasm,
 # vantor.data with the content the Linux build made); vantor-node.js is the same program for node.

@@ -5,6 +5,7 @@
 #include "framework/UserFiles.h"
 #include "framework/WADFileSystem.h"
 #include "platform/Clock.h"
+#include "platform/PngFile.h"
 #include "platform/Stretch.h"
 #include "platform/TextRaster.h"
 
@@ -306,6 +307,41 @@ void Keystone2d::DrawFrame(float dt) {
     WriteScreenshot();
 }
 
+bool Keystone2d::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height) {
+    GFXPage* page = GetPage();
+    if (page == nullptr || page->GetData() == nullptr) return false;
+    width = page->GetWidth();
+    height = page->GetHeight();
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    Graphic::Palette pagePalette;
+    if (page->GetDepth() <= 8) page->GetPalette(pagePalette);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = page->GetPixel(x, y);
+            uint32_t rgb = 0;
+            switch (page->GetDepth()) {
+            case 15:
+                rgb = Graphic::Expand555(v);
+                break;
+            case 16:
+                rgb = Graphic::Expand565(v);
+                break;
+            case 24:
+            case 32:
+                rgb = v & 0xFFFFFF;
+                break;
+            default:
+                rgb = static_cast<uint32_t>(pagePalette.Red(static_cast<int>(v))) << 16 |
+                      static_cast<uint32_t>(pagePalette.Green(static_cast<int>(v))) << 8 |
+                      pagePalette.Blue(static_cast<int>(v));
+                break;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = rgb;
+        }
+    }
+    return true;
+}
+
 void Keystone2d::WriteScreenshot() {
     if (!screenshotPending) return;
     screenshotPending = 0;
@@ -317,6 +353,7 @@ void Keystone2d::WriteScreenshot() {
     page->GetPalette(pagePalette);
     if (!shot.Save(screenshotName.c_str(), false, &pagePalette))
         Warning("Keystone2d: screenshot %s not written", screenshotName.c_str());
+    WriteScreenshotPng();
 }
 
 void Keystone2d::DrawConsole() {
@@ -347,6 +384,18 @@ void Keystone2d::PresentFrame() {
         return;
     }
     Keystone::PresentFrame();
+}
+
+void Keystone2d::WriteScreenshotPng() {
+    // A PNG beside the IGF, for players who have nothing that opens the engine's own format.
+    std::string name = screenshotName;
+    const size_t dot = name.rfind('.');
+    name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".png";
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    std::string why;
+    if (CapturePage(pixels, width, height) && !WritePng(name, pixels.data(), width, height, &why))
+        Warning("Keystone2d: screenshot %s not written: %s", name.c_str(), why.c_str());
 }
 
 void Keystone2d::RequestScreenshot() {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Nuvo::Gamebase {
 
@@ -68,6 +69,8 @@ class Keystone2d : public Keystone, public IGlobalEventListener, public KSGameSt
     int GetActualDepth() const { return actualDepth; }
     const std::string& GetScreenshotName() const { return screenshotName; }
     bool IsScreenshotPending() const { return screenshotPending != 0; }
+    // The page as pixels (0x00RRGGBB), whatever its depth.
+    bool CapturePage(std::vector<uint32_t>& pixels, int& width, int& height);
 
     // The page pixel under a point of the window's client area, through the rectangle the page is
     // shown in: the whole client area in a window, the page scaled and centred between black
@@ -84,8 +87,9 @@ class Keystone2d : public Keystone, public IGlobalEventListener, public KSGameSt
     void DeletePages();
     // The console glyphs: white with a dark shadow, cut from a temporary page.
     void BuildConsoleFont();
-    // Writes the page to screenshotName when one is pending.
+    // Writes the page to screenshotName when one is pending, and as PNG beside it.
     void WriteScreenshot();
+    void WriteScreenshotPng();
 
     // Drawing steps of the loop.
     bool BeginFrame() override;

@@ -1,6 +1,7 @@
 # cmake -DCONTENT=<Linux program folder> -DFONTS=<font folder> -DOUT=<Windows build folder>
-#       -P PackWindows.cmake
-# Copies the content into the Windows program folder and zips the program with it.
+#       -DSOURCE=<source tree> -DVERSION=<version> -P PackWindows.cmake
+# Copies the content into the Windows program folder and zips the program with it, its README
+# (dist/windows/README.txt) and the licence, both with Windows line ends.
 foreach(_need images/objects.igf images/tiles.igf images/title.igf images/font.igf sounds/menu.ogg
         sounds/shot.wav data/level1.dat)
     if(NOT EXISTS ${CONTENT}/${_need})
@@ -28,10 +29,20 @@ if(EXISTS /usr/share/doc/fonts-liberation2/copyright)
     file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/fonts/LICENSE-LiberationSans.txt)
 endif()
 
+foreach(_text "dist/windows/README.txt|README.txt" "LICENSE|LICENSE.txt")
+    string(REPLACE "|" ";" _text "${_text}")
+    list(GET _text 0 _from)
+    list(GET _text 1 _to)
+    file(READ ${SOURCE}/${_from} _content)
+    string(REPLACE "@PROJECT_VERSION@" "${VERSION}" _content "${_content}")
+    string(REPLACE "\n" "\r\n" _content "${_content}")
+    file(WRITE ${OUT}/${_to} "${_content}")
+endforeach()
+
 file(REMOVE ${OUT}/vantor-windows.zip)
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E tar cf vantor-windows.zip --format=zip
-        vantor.exe tunara.dll images sounds data fonts
+        vantor.exe tunara.dll README.txt LICENSE.txt images sounds data fonts
     WORKING_DIRECTORY ${OUT}
     RESULT_VARIABLE _result)
 if(NOT _result EQUAL 0)

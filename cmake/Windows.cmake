@@ -15,3 +15,5 @@ endif()
 add_link_options(-static -static-libgcc -static-libstdc++ -s)
 # Wide-character Win32 calls; Windows 7 and later.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601)
+# The program's resources (icon, version, manifest: cmake/WindowsPackage.cmake) need windres.
+enable_language(RC)

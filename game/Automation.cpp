@@ -85,6 +85,7 @@ std::string RunHelp() {
            "\n"
            "A side-scrolling shoot-'em-up with a level editor.\n"
            "\n"
+           "Options:\n"
            "  -f, -w           start in full screen / in a window\n"
            "  --headless       no window and no sound; input comes from the script\n"
            "  --dt SECONDS     a virtual clock advancing this much per loop pass\n"
@@ -99,6 +100,13 @@ std::string RunHelp() {
            "  --fast           with --play: as fast as possible\n"
            "  --help           show this and end\n"
            "  --version        show the version and end\n"
+           "\n"
+           "Exit status:\n"
+           "  0                a normal end\n"
+           "  1                start-up failed (no display, window or page)\n"
+           "  2                bad options, a bad script, a shot that could not be written, or a demo\n"
+           "                   that cannot be played\n"
+           "  3                a played demo's trace differs from the recorded one\n"
            "\n"
            "Settings, the log, screenshots and edited levels are kept in the program folder and\n"
            "the working folder, or, when the program folder cannot be written (an installed game),\n"
@@ -284,6 +292,17 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             if (rest.empty()) return fail("shot needs a file name");
             c.kind = ScriptCommand::Shot;
             c.text = rest;
+            c.a = 1;
+            // An optional whole number after the name enlarges the picture (each page pixel a
+            // square of that many pixels).
+            const size_t cut = rest.find_last_of(" \t");
+            long long scale = 0;
+            if (cut != std::string::npos && ParseInt(rest.substr(cut + 1), scale)) {
+                if (scale < 1 || scale > kMaxShotScale)
+                    return fail("shot scale must be 1 to " + std::to_string(kMaxShotScale));
+                c.text = Trim(rest.substr(0, cut));
+                c.a = static_cast<int>(scale);
+            }
         } else if (word == "pad") {
             const size_t cut = rest.find_first_of(" \t");
             const std::string verb = Lower(rest.substr(0, cut));
@@ -412,12 +431,22 @@ void ScriptRunner::PostClose(CVantor& app) {
         app.Quit();
 }
 
-bool ScriptRunner::Shot(CVantor& app, const std::string& file) {
+bool ScriptRunner::Shot(CVantor& app, const std::string& file, int scale) {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!app.LastFrame(pixels, width, height)) {
         std::fprintf(stderr, "vantor: shot %s: no page has been drawn\n", file.c_str());
         return false;
+    }
+    if (scale > 1) {
+        std::vector<uint32_t> large(pixels.size() * scale * scale);
+        for (int y = 0; y < height * scale; ++y)
+            for (int x = 0; x < width * scale; ++x)
+                large[static_cast<size_t>(y) * width * scale + x] =
+                    pixels[static_cast<size_t>(y / scale) * width + x / scale];
+        pixels.swap(large);
+        width *= scale;
+        height *= scale;
     }
     std::string why;
     if (!platform::WritePng(file, pixels.data(), width, height, &why)) {
@@ -505,7 +534,7 @@ void ScriptRunner::OnPass(CVantor& app) {
             break;
         }
         case ScriptCommand::Shot:
-            if (!Shot(app, c.text)) succeeded = false;
+            if (!Shot(app, c.text, c.a)) succeeded = false;
             break;
         case ScriptCommand::Quit:
             PostClose(app);

@@ -32,6 +32,8 @@ namespace Vantor {
 constexpr int kExitBadUsage = 2;
 // The smallest --dt: one millisecond, the resolution of the clock the tick runs on.
 constexpr double kMinimumDt = 0.001;
+// The largest enlargement of a scripted shot.
+constexpr int kMaxShotScale = 8;
 
 // Frame caps a player may choose (frames per second): below the lowest, the frame step would let
 // the fastest shot (130 pixels a second) jump over a one-cell (7 pixel) wall.
@@ -72,7 +74,7 @@ std::string RunHelp();
 struct ScriptCommand {
     enum Kind { Wait, Down, Up, Tap, Mouse, Click, Text, Shot, Quit, PadPlug, PadUnplug, PadDown, PadUp, PadTap, PadAxis };
     Kind kind = Wait;
-    int a = 0;        // wait: passes; keys: key code; mouse: x; click: button (0 left, 1 right); pad: button or axis
+    int a = 0;        // wait: passes; keys: key code; mouse: x; click: button (0 left, 1 right); pad: button or axis; shot: scale
     int b = 0;        // mouse: y; pad axis: value
     std::string text; // text: the characters; shot: the file
     int line = 0;
@@ -104,7 +106,7 @@ class ScriptRunner {
   private:
     void ReleasePending();
     void PostClose(CVantor& app);
-    bool Shot(CVantor& app, const std::string& file);
+    bool Shot(CVantor& app, const std::string& file, int scale);
     void SetKey(int code, bool down);
     void Pad(const ScriptCommand& c);
 

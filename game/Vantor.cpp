@@ -431,41 +431,6 @@ bool CVantor::ShiftDown() {
 
 // ---- automation ----
 
-bool CVantor::CapturePage(std::vector<uint32_t>& pixels, int& width, int& height) {
-    GFXPage* page = GetPage();
-    if (page == nullptr || page->GetData() == nullptr) return false;
-    width = page->GetWidth();
-    height = page->GetHeight();
-    pixels.assign(static_cast<size_t>(width) * height, 0);
-    Graphic::Palette pagePalette;
-    if (page->GetDepth() <= 8) page->GetPalette(pagePalette);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t v = page->GetPixel(x, y);
-            uint32_t rgb = 0;
-            switch (page->GetDepth()) {
-            case 15:
-                rgb = Graphic::Expand555(v);
-                break;
-            case 16:
-                rgb = Graphic::Expand565(v);
-                break;
-            case 24:
-            case 32:
-                rgb = v & 0xFFFFFF;
-                break;
-            default:
-                rgb = static_cast<uint32_t>(pagePalette.Red(static_cast<int>(v))) << 16 |
-                      static_cast<uint32_t>(pagePalette.Green(static_cast<int>(v))) << 8 |
-                      pagePalette.Blue(static_cast<int>(v));
-                break;
-            }
-            pixels[static_cast<size_t>(y) * width + x] = rgb;
-        }
-    }
-    return true;
-}
-
 void CVantor::DrawFrame(float dt) {
     frameSkipped = skipUnseenFrames && !fullscreen && !IsScreenshotPending() &&
                    (script == nullptr || !script->ShotDue());

@@ -109,9 +109,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // the same grey on every other depth (a 5-6-5 page would turn the raw components purple).
     static uint32_t HighlightColour(const Nuvo::Graphic::GFXPage& page);
 
-    // Automation: the script played at every pass, and the page as pixels (0x00RRGGBB).
+    // Automation: the script played at every pass.
     void SetScript(Vantor::ScriptRunner* runner) { script = runner; }
-    bool CapturePage(std::vector<uint32_t>& pixels, int& width, int& height);
     // The page as the last frame left it (console overlay included), kept while a script runs.
     bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height);
     // Headless speed: frames that neither a script's shot nor the screenshot key looks at are

@@ -4,11 +4,12 @@
 set -e
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2
           libvorbis-dev libogg-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick sox clang libclang-rt-14-dev)
+          xvfb xauth xdotool imagemagick sox clang libclang-rt-14-dev
+          dpkg-dev file lintian desktop-file-utils appstream man-db x11-utils)
 # The Windows build and its tests under Wine (VANTOR_NO_WINDOWS=1 leaves them out; `make test` then
 # skips the Windows tests).
 if [ "${VANTOR_NO_WINDOWS:-0}" != 1 ]; then
-    packages+=(g++-mingw-w64-x86-64-posix libstb-dev wine wine64 x11-apps)
+    packages+=(g++-mingw-w64-x86-64-posix libstb-dev wine wine64 x11-apps icoutils)
 fi
 # The browser build and its tests in headless chromium (VANTOR_NO_WEB=1 leaves them out; `make
 # test` then skips the web tests). puppeteer-core comes from npm, as pinned in tests/web.

@@ -1,6 +1,7 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/Cp1252.h"
+#include "platform/IconResource.h"
 #include "platform/InputJournal.h"
 #include "platform/UserPresses.h"
 #include "platform/Stretch.h"
@@ -18,6 +19,21 @@
 namespace platform::sdl2 {
 
 namespace {
+
+// The names the desktop entry (dist/org.vantor.Vantor.desktop) knows the program by.
+constexpr const char* kX11WindowClass = "vantor";
+constexpr const char* kApplicationId = "org.vantor.Vantor";
+
+// Gives the window the icon its class names, when the program has that icon built in.
+void SetIcon(SDL_Window* window, int iconId) {
+    const IconResource* icon = FindIconResource(iconId);
+    if (icon == nullptr) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon->argb), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 SdlWindowObject* Sdl(WindowObject* w) {
     return static_cast<SdlWindowObject*>(w);
@@ -75,6 +91,12 @@ bool SdlWindow::EnsureVideo() {
     // which on an X server without a GPU is software GL (about 90 MB more and a slow start).
     // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses otherwise (1 or a renderer).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // How the desktop ties the window to the launcher: the X11 window class is the desktop entry's
+    // StartupWMClass, the Wayland application id the entry's own name (the environment may still
+    // choose otherwise).
+    SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", kX11WindowClass, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Vantor", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!told) std::fprintf(stderr, "No display to show the game on: %s\n", SDL_GetError());
         told = true;
@@ -119,6 +141,8 @@ bool SdlWindow::CreateNative(WindowObject& window) {
         return false;
     }
     w.id = SDL_GetWindowID(w.sdl);
+    auto cls = classes_.find(w.className);
+    if (cls != classes_.end()) SetIcon(w.sdl, cls->second.iconId);
     return true;
 }
 

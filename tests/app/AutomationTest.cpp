@@ -35,11 +35,12 @@ TEST(Scripts, ParseEveryCommand) {
                              "click right\n"
                              "text set a #1\n"
                              "shot out.png\n"
+                             "shot my big shot.png 3\n"
                              "QUIT\n";
     std::vector<ScriptCommand> c;
     std::string error;
     ASSERT_TRUE(ParseScript(text, "s.txt", c, error)) << error;
-    ASSERT_EQ(c.size(), 9u);
+    ASSERT_EQ(c.size(), 10u);
     EXPECT_EQ(c[0].kind, ScriptCommand::Wait);
     EXPECT_EQ(c[0].a, 100);
     EXPECT_EQ(c[0].line, 3);
@@ -57,13 +58,17 @@ TEST(Scripts, ParseEveryCommand) {
     EXPECT_EQ(c[6].text, "set a #1"); // text keeps what follows it
     EXPECT_EQ(c[7].kind, ScriptCommand::Shot);
     EXPECT_EQ(c[7].text, "out.png");
-    EXPECT_EQ(c[8].kind, ScriptCommand::Quit);
+    EXPECT_EQ(c[7].a, 1);
+    EXPECT_EQ(c[8].text, "my big shot.png"); // a number after the name enlarges the picture
+    EXPECT_EQ(c[8].a, 3);
+    EXPECT_EQ(c[9].kind, ScriptCommand::Quit);
 }
 
 TEST(Scripts, BadLinesNameFileAndLine) {
     const char* bad[] = {
         "wait",    "wait x",      "wait -2",   "wait 3000000000", "tap",  "tap Nope", "down 300", "down 220",
-        "mouse 1", "mouse 1 2 3", "mouse a b", "click middle",    "text", "shot",     "quit now", "fly 3"};
+        "mouse 1", "mouse 1 2 3", "mouse a b", "click middle",    "text", "shot",     "quit now", "fly 3",
+        "shot a.png 0", "shot a.png 9"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> c;
         std::string error;

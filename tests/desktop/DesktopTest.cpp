@@ -4,11 +4,14 @@
 // mouse in it. Screenshots come from the X server itself (ImageMagick's import).
 #include "tests/desktop/XSession.h"
 #include "tests/support/ProgramRun.h"
+#include "tools/igfconv/PngRead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,37 @@ TEST_F(Desktop, FullScreenCoversTheScreenAndTheEditorPaintsUnderThePointer) {
     EXPECT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "480x300"; })) << x.Size(window);
     x.Tool("xdotool key alt+Return");
     EXPECT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
+}
+
+// The desktop ties the window to its launcher and shows the program's own icon: the window class
+// is the desktop entry's StartupWMClass, and _NET_WM_ICON holds the 64-pixel icon the package
+// installs, pixel for pixel.
+TEST_F(Desktop, WindowNamesItsLauncherAndCarriesTheIcon) {
+    if (!XSession::Have("xprop")) GTEST_SKIP() << "xprop is not installed";
+    StartGame(640, 480);
+    const std::string entry = ReadFile(fs::path(VANTOR_SOURCE_DIR) / "dist" / "org.vantor.Vantor.desktop");
+    const size_t at = entry.find("\nStartupWMClass=");
+    ASSERT_NE(at, std::string::npos) << "the desktop entry names no window class";
+    const size_t from = at + std::string("\nStartupWMClass=").size();
+    const std::string wmClass = entry.substr(from, entry.find('\n', from) - from);
+    EXPECT_EQ(x.Tool("xprop -id " + window + " WM_CLASS"),
+              "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"");
+
+    // Width, height and the pixels as 0xAARRGGBB, written out as plain numbers.
+    const std::string text = x.Tool("xprop -id " + window + " -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON");
+    std::vector<uint32_t> values;
+    const size_t equals = text.find('=');
+    ASSERT_NE(equals, std::string::npos) << "the window has no icon: " << text;
+    std::istringstream numbers(text.substr(equals + 1));
+    for (std::string n; std::getline(numbers, n, ',');)
+        values.push_back(static_cast<uint32_t>(std::stoul(n)));
+    igfconv::Rgba icon;
+    std::string error;
+    ASSERT_TRUE(igfconv::ReadPng(VANTOR_ICON_PNG, icon, error)) << error;
+    ASSERT_EQ(values.size(), 2 + icon.px.size()) << text.substr(0, 200);
+    EXPECT_EQ(values[0], static_cast<uint32_t>(icon.width));
+    EXPECT_EQ(values[1], static_cast<uint32_t>(icon.height));
+    EXPECT_TRUE(std::equal(icon.px.begin(), icon.px.end(), values.begin() + 2)) << "the icon's pixels differ";
 }
 
 // Without any display the game says so and ends with status 1, instead of running unseen on a

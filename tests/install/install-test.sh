@@ -1,7 +1,7 @@
 #!/bin/bash
 # The package as a user gets it: cpack builds the .deb from the build folder, dpkg -x unpacks it
 # into an empty root, the program folder is made read-only, and the installed program (started
-# through /usr/bin/vantor from an unrelated folder) plays two scripted headless runs with the
+# through /usr/games/vantor from an unrelated folder) plays two scripted headless runs with the
 # per-user folders pointed into the test folder.
 # Usage: install-test.sh BUILD_DIR. Exits 77 (skipped) without dpkg-deb or cpack.
 set -u
@@ -23,20 +23,18 @@ dpkg-deb -f "$deb" Package Version Architecture Depends
 
 fs="$root/fs"
 dpkg-deb -x "$deb" "$fs" || { echo "dpkg-deb -x failed"; exit 1; }
-prog="$fs/usr/lib/vantor"
-for f in usr/lib/vantor/vantor usr/lib/vantor/tunara.so usr/lib/vantor/images/objects.igf \
-         usr/lib/vantor/images/font.igf usr/lib/vantor/sounds/shot.wav usr/lib/vantor/sounds/menu.ogg \
-         usr/lib/vantor/data/level1.dat usr/lib/vantor/data/level4.dat \
+prog="$fs/usr/lib/games/vantor"
+for f in usr/lib/games/vantor/vantor usr/lib/games/vantor/tunara.so usr/lib/games/vantor/images/objects.igf \
+         usr/lib/games/vantor/images/font.igf usr/lib/games/vantor/sounds/shot.wav \
+         usr/lib/games/vantor/sounds/menu.ogg usr/lib/games/vantor/data/level1.dat \
+         usr/lib/games/vantor/data/level4.dat usr/share/man/man6/vantor.6.gz \
+         usr/share/doc/vantor/copyright usr/share/doc/vantor/changelog.gz \
          usr/share/applications/org.vantor.Vantor.desktop usr/share/metainfo/org.vantor.Vantor.metainfo.xml \
          usr/share/icons/hicolor/16x16/apps/org.vantor.Vantor.png \
          usr/share/icons/hicolor/256x256/apps/org.vantor.Vantor.png; do
     [ -s "$fs/$f" ] || fail "the package lacks $f"
 done
-[ "$(readlink "$fs/usr/bin/vantor")" = "../lib/vantor/vantor" ] || fail "usr/bin/vantor is not a link to the program"
-if command -v appstreamcli >/dev/null 2>&1; then
-    appstreamcli validate --no-net "$fs/usr/share/metainfo/org.vantor.Vantor.metainfo.xml" >/dev/null ||
-        fail "the AppStream metadata does not validate"
-fi
+[ "$(readlink "$fs/usr/games/vantor")" = "../lib/games/vantor/vantor" ] || fail "usr/games/vantor is not a link to the program"
 grep -q '^Exec=vantor$' "$fs/usr/share/applications/org.vantor.Vantor.desktop" || fail "the desktop entry does not start vantor"
 
 chmod -R a-w "$prog"
@@ -45,11 +43,11 @@ cd "$root/work"
 run() { # script text; runs the installed program with the per-user folders in the test folder
     printf '%b' "$1" > "$root/s.txt"
     HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-        timeout 60 "$fs/usr/bin/vantor" --headless --script "$root/s.txt" --trace "$root/t.txt" > "$root/out.txt" 2>&1
+        timeout 60 "$fs/usr/games/vantor" --headless --script "$root/s.txt" --trace "$root/t.txt" > "$root/out.txt" 2>&1
 }
 
-[ "$("$fs/usr/bin/vantor" --version)" = "Vantor $version" ] || fail "--version through /usr/bin/vantor"
-"$fs/usr/bin/vantor" --help | grep -q -- '--script FILE' || fail "--help"
+[ "$("$fs/usr/games/vantor" --version)" = "Vantor $version" ] || fail "--version through /usr/games/vantor"
+"$fs/usr/games/vantor" --help | grep -q -- '--script FILE' || fail "--help"
 
 # First run: the editor changes a tile of level 1 and saves it (F2), a screenshot (F3), and the
 # menu key 5 chooses the window scale.
@@ -64,6 +62,7 @@ grep -q '^Settings.WindowScale=5' "$settings" || fail "the window scale was not 
 [ -f "$edited" ] || fail "the edited level is not in \$XDG_DATA_HOME/vantor/data"
 cmp -s "$edited" "$prog/data/level1.dat" && fail "the saved level is the shipped one"
 [ -f "$root/data/vantor/shot.igf" ] || fail "the screenshot is not in \$XDG_DATA_HOME/vantor"
+[ -f "$root/data/vantor/shot.png" ] || fail "the screenshot's PNG is not in \$XDG_DATA_HOME/vantor"
 [ -z "$(ls -A "$root/work")" ] || fail "files were written into the working folder: $(ls -A "$root/work")"
 
 # Second run: a key the program does not know stays in the file; the editor opens the edited

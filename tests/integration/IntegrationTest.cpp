@@ -2,6 +2,7 @@
 // "Release/" beside links to the generated images, sounds and music module) and a working folder,
 // runs the binary with a script and checks the trace, the files it wrote and its exit status.
 #include "tests/support/ProgramRun.h"
+#include "tools/igfconv/PngRead.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,32 @@ TEST_F(Program, F3WritesTheScreenshotIntoTheProgramFolder) {
 
     // In the console F3 recalls the last command and takes no picture.
     fs::remove(program / "shot.igf");
+    fs::remove(program / "shot.png");
     ASSERT_EQ(RunScript("wait 2\ntap F11\ntap F3\ntap F11\nwait 2\n"), 0) << Errors();
     EXPECT_FALSE(fs::exists(program / "shot.igf"));
+    EXPECT_FALSE(fs::exists(program / "shot.png"));
+}
+
+// F3 writes the page as PNG beside the IGF too (on the still CONTROLS screen it is the picture a
+// scripted shot takes); a number after a shot's name enlarges the page by whole squares.
+TEST_F(Program, F3WritesAPngBesideItAndShotsEnlarge) {
+    ASSERT_EQ(RunScript("tap Down\ntap Enter\nwait 5\ntap F3\nwait 2\nshot s.png\nshot s3.png 3\n"), 0)
+        << Errors();
+    igfconv::Rgba f3, shot, large;
+    std::string error;
+    ASSERT_TRUE(igfconv::ReadPng((program / "shot.png").string(), f3, error)) << error;
+    ASSERT_TRUE(igfconv::ReadPng((work / "s.png").string(), shot, error)) << error;
+    ASSERT_TRUE(igfconv::ReadPng((work / "s3.png").string(), large, error)) << error;
+    ASSERT_EQ(f3.width, 160);
+    ASSERT_EQ(f3.height, 100);
+    EXPECT_TRUE(f3.px == shot.px) << "the F3 picture differs from the page";
+    ASSERT_EQ(large.width, 480);
+    ASSERT_EQ(large.height, 300);
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 480; ++x)
+            differing += large.At(x, y) != shot.At(x / 3, y / 3);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Program, FirstStartWritesTheTenBindingsAndTheNextStartReadsThem) {

@@ -1,9 +1,9 @@
 #!/bin/bash
-# wine-window.sh WINDOWS_BUILD_DIR XWDPAGE
+# wine-window.sh WINDOWS_BUILD_DIR XWDPAGE ICON_DIR
 # vantor.exe in a real Win32 window under Wine, on the X server (Xvfb) of the run's Wine session:
-# the window opens and shows the menu (found in a screenshot of the X root window), a tap of no
-# length on the X keyboard (xdotool) reaches the game and starts it, and Escape twice ends the
-# program.
+# the window opens with the program's icon and shows the menu (found in a screenshot of the X root
+# window), a tap of no length on the X keyboard (xdotool) reaches the game and starts it, and
+# Escape twice ends the program.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh" "$1"
@@ -12,6 +12,7 @@ for tool in xdotool xwd; do
 done
 [ -n "${DISPLAY:-}" ] || { echo "the Wine session has no X server (run the wine_prefix test first)"; exit 1; }
 xwdpage="$2"
+icons="$3" # the Linux build's icons, vantor-SIZE.png
 root=$(mktemp -d)
 game=""
 cleanup() {
@@ -49,6 +50,21 @@ waitfor 'xdotool search --onlyvisible --name "^Vantor"' 300 || fail "no window a
 waitfor 'grep -q state=GSMenu trace.txt' 100 || fail "the menu did not start"
 window=$(xdotool search --onlyvisible --name "^Vantor" | head -1)
 echo "window $window: $(xdotool getwindowname "$window"), $(xdotool getwindowgeometry "$window" | tail -2 | tr -s ' \n' ' ')"
+
+# The window shows the program's icon: Wine gives the X server the window class's icon (resource
+# 101) as _NET_WM_ICON, each image as its width, height and pixels (0xAARRGGBB); the first one is
+# the icon the Linux build drew at that size, pixel for pixel.
+if command -v xprop > /dev/null && command -v convert > /dev/null; then
+    xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' |
+        tr ',' '\n' > icon.txt
+    size=$(head -1 icon.txt)
+    [ -n "$size" ] && [ "$size" = "$(sed -n 2p icon.txt)" ] && [ -f "$icons/vantor-$size.png" ] ||
+        fail "the window has no icon of the program's sizes: $(head -c 200 icon.txt)"
+    echo "the window's icon: $size x $size pixels"
+    convert "$icons/vantor-$size.png" -depth 8 RGBA:- | od -An -v -tu1 -w4 |
+        awk '{ printf "%.0f\n", (($4 * 256 + $1) * 256 + $2) * 256 + $3 }' > expected.txt
+    sed -n "3,$((size * size + 2))p" icon.txt | cmp -s - expected.txt || fail "the window's icon is not the program's"
+fi
 
 # The menu rows below the scrolling text are steady: look for them on the screen.
 found=1
