@@ -1,6 +1,7 @@
 #include "game/DemoSession.h"
 
 #include "framework/FileStream.h"
+#include "framework/UserFiles.h"
 #include "game/Level.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
@@ -8,7 +9,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string_view>
 
 namespace Vantor {
 
@@ -22,7 +23,8 @@ DemoLevel Checksum(int number) {
     DemoLevel level;
     level.name = "data/level" + std::to_string(number) + ".dat";
     Nuvo::IO::FileStream file;
-    if (!file.Open(CLevel::LevelPath(number), Nuvo::IO::MODE_READ)) return level;
+    // The file the game loads: an installed game's own edited level comes before the shipped one.
+    if (!file.Open(Nuvo::ReadableDataPath(CLevel::LevelName(number)), Nuvo::IO::MODE_READ)) return level;
     level.present = true;
     uint8_t block[65536];
     int64_t total = 0;
@@ -38,13 +40,13 @@ DemoLevel Checksum(int number) {
     return level;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+// The next line of `text` from `at` (without its newline); false at the end.
+bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
+    if (at >= text.size()) return false;
+    const size_t end = std::min(text.find('\n', at), text.size());
+    line = text.substr(at, end - at);
+    at = end + 1;
+    return true;
 }
 
 } // namespace
@@ -83,15 +85,17 @@ std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vec
 }
 
 std::string CompareTraces(const std::string& recorded, const std::string& played) {
-    const std::vector<std::string> a = Lines(recorded), b = Lines(played);
-    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
-        const std::string ra = i < a.size() ? a[i] : "(the recorded trace ends here)";
-        const std::string pb = i < b.size() ? b[i] : "(the played trace ends here)";
-        if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
-        return "the trace differs from the recording at line " + std::to_string(i + 1) +
-               ":\n  recorded: " + ra + "\n  played:   " + pb;
+    // Line by line in place: a long trace is never split into copies.
+    size_t atA = 0, atB = 0;
+    for (size_t line = 1;; ++line) {
+        std::string_view a, b;
+        const bool hasA = NextLine(recorded, atA, a), hasB = NextLine(played, atB, b);
+        if (!hasA && !hasB) return {};
+        if (hasA && hasB && a == b) continue;
+        return "the trace differs from the recording at line " + std::to_string(line) + ":\n  recorded: " +
+               (hasA ? std::string(a) : "(the recorded trace ends here)") +
+               "\n  played:   " + (hasB ? std::string(b) : "(the played trace ends here)");
     }
-    return {};
 }
 
 bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) {
@@ -129,7 +133,7 @@ bool DemoSession::BeginPlayback(RunOptions& options, std::string& error) {
     options.frameworkArgs.resize(std::min<size_t>(options.frameworkArgs.size(), 1));
     for (const std::string& s : demo.switches)
         options.frameworkArgs.push_back(s);
-    platform::journal::StartPlayback(demo.journal, !options.fast);
+    platform::journal::StartPlayback(std::move(demo.journal), !options.fast);
     trace.clear();
     Trace::Capture(&trace);
     playing = true;
@@ -143,9 +147,8 @@ void DemoSession::Attach(CVantor& app) {
 bool DemoSession::FinishRecording(CVantor& app, const std::string& path, std::string& error) {
     Trace::Capture(nullptr);
     demo.bindings = app.StartBindings();
-    demo.journal = platform::journal::Recorded();
-    demo.trace = trace;
-    platform::journal::Stop();
+    demo.journal = platform::journal::TakeRecorded();
+    demo.trace = std::move(trace);
     return WriteDemo(path, demo, error);
 }
 

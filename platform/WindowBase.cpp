@@ -383,7 +383,7 @@ void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
 
 bool WindowBase::Pump(bool wait) {
     if (journal::CurrentMode() == journal::Mode::Off) return PumpNative(wait);
-    const uint32_t pump = journal::StartPump();
+    const uint32_t pump = journal::StartPump(wait);
     bool result = false;
     if (journal::Playing()) {
         // The real window is still served (it stays responsive), but its input is dropped.

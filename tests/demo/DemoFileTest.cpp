@@ -15,7 +15,7 @@ using platform::journal::Event;
 namespace {
 
 Event Make(uint8_t kind, uint32_t target, uint32_t call, uint32_t message = 0, uint64_t w = 0, int64_t l = 0,
-           std::vector<uint8_t> data = {}) {
+           std::vector<platform::journal::StateChange> changes = {}) {
     Event e;
     e.kind = kind;
     e.target = target;
@@ -23,8 +23,16 @@ Event Make(uint8_t kind, uint32_t target, uint32_t call, uint32_t message = 0, u
     e.message = message;
     e.wParam = w;
     e.lParam = l;
-    e.data = std::move(data);
+    e.changes = std::move(changes);
     return e;
+}
+
+// A state of `size` bytes, each set to 7.
+std::vector<platform::journal::StateChange> Sevens(uint32_t size) {
+    std::vector<platform::journal::StateChange> changes;
+    for (uint32_t i = 0; i < size; ++i)
+        changes.push_back({i, 7});
+    return changes;
 }
 
 Demo Sample() {
@@ -49,14 +57,14 @@ Demo Sample() {
     d.journal.passes[1].frameNs = 10000000;
     d.journal.passes[1].events = {Make(Event::Queue, 0, 1, 0x100, 0x27, 0x014D0001),
                                   Make(Event::Queue, UINT32_MAX, 2, 0x10, 0, -5),
-                                  Make(Event::DeviceState, 0, 1, 0, 0, 0, {0, 0x80, 0, 0}),
-                                  Make(Event::DeviceState, 1, 1, 0, 0, 0, std::vector<uint8_t>(300, 7))};
+                                  Make(Event::DeviceState, 0, 1, 4, 0, 0, {{1, 0x80}}),
+                                  Make(Event::DeviceState, 1, 1, 300, 0, 0, Sevens(300))};
     d.journal.passes[2].frameNs = 10000000;
     d.journal.passes[3].frameNs = 16700001;
     d.journal.passes[3].events = {Make(Event::Activate, 0, 1),
                                   Make(Event::Deactivate, 0, 3),
                                   Make(Event::Resize, 0, 2, 0, 960, 600),
-                                  Make(Event::DeviceState, 0, 2, 0, 0, 0, {0, 0, 0, 0}),
+                                  Make(Event::DeviceState, 0, 2, 4, 0, 0, {{1, 0}}),
                                   Make(Event::Cursor, 0, 1, 1, static_cast<uint32_t>(-3), 250),
                                   Make(Event::ActiveWindow, 0, 1, 1),
                                   Make(Event::MouseButtons, 0, 4, 5)};
