@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace Vantor {
@@ -51,6 +52,15 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
 
 } // namespace
 
+uint64_t RecordingPassLimit() {
+    static const uint64_t limit = [] {
+        const char* text = std::getenv("VANTOR_DEMO_MAX_PASSES");
+        const unsigned long long n = text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+        return n >= 10 && n < Demo::kMaxPasses ? static_cast<uint64_t>(n) : uint64_t(Demo::kMaxPasses);
+    }();
+    return limit;
+}
+
 std::vector<DemoLevel> CurrentLevels() {
     std::vector<DemoLevel> levels;
     for (int n = 1; n <= kLevelFiles; ++n)
@@ -69,6 +79,12 @@ std::vector<std::string> UsedLevels(const std::string& trace) {
 
 std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now,
                           const std::vector<std::string>& used) {
+    // Every level file the run used must be in the demo: one that is not cannot be checked.
+    for (const std::string& name : used) {
+        const auto named = [&](const DemoLevel& l) { return l.name == name; };
+        if (std::none_of(recorded.begin(), recorded.end(), named))
+            return name + " was played but the demo does not record which file it was";
+    }
     for (const DemoLevel& r : recorded) {
         if (std::find(used.begin(), used.end(), r.name) == used.end()) continue;
         const DemoLevel* found = nullptr;

@@ -6,6 +6,7 @@
 #include "framework/ProgramPath.h"
 #include "framework/WADFileSystem.h"
 #include "game/Automation.h"
+#include "game/DemoSession.h"
 #include "game/GSMenu.h"
 #include "game/GameData.h"
 #include "game/SpriteSections.h"
@@ -19,6 +20,9 @@
 #include "platform/Window.h"
 #include "sound/XNullMusic.h"
 #include "sound/XSound.h"
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace Nuvo;
 using namespace Nuvo::Gamebase;
@@ -282,7 +286,29 @@ void CVantor::OnPassStart() {
     platform::journal::BeginPass();
     // A demo played past its end closes the window; should the close not end the run, quit.
     if (platform::journal::PassesBeyondEnd() > 50) Quit();
+    EndRecordingAtItsLimit();
     if (script != nullptr) script->OnPass(*this);
+}
+
+// A demo holds a bounded number of passes. A recording that comes near it is closed as the player
+// would close the window: the close is part of the demo, so the file plays back to the same end.
+// Should the close not end the run, it ends at the last pass a demo can hold (played back alike).
+void CVantor::EndRecordingAtItsLimit() {
+    namespace journal = platform::journal;
+    if (!journal::Recording() && !journal::Playing()) return;
+    const uint64_t limit = Vantor::RecordingPassLimit();
+    const uint64_t pass = journal::PassIndex();
+    const uint64_t margin = std::min<uint64_t>(1000, limit / 2);
+    if (journal::Recording() && pass + margin == limit) {
+        std::fprintf(stderr,
+                     "vantor: the recording reached the longest demo (%llu loop passes); the run ends here "
+                     "and the demo is kept\n",
+                     static_cast<unsigned long long>(limit));
+        platform::WindowHandle handle = GetWindowHandle();
+        if (handle != nullptr && platform::GetWindow().IsWindow(handle))
+            journal::PostInputMessage(handle, platform::WM_CLOSE, 0, 0);
+    }
+    if (pass + 1 >= limit) Quit();
 }
 
 // ---- music ----

@@ -149,6 +149,7 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
 
   protected:
     void OnPassStart() override;
+    void EndRecordingAtItsLimit();
     void DrawFrame(float dt) override;
     void DrawConsole() override;
     void PresentFrame() override;
