@@ -1,5 +1,7 @@
 #include "app/Keystone2d.h"
 
+#include "framework/ContentWarning.h"
+
 #include "framework/Debug.h"
 #include "framework/Environment.h"
 #include "framework/UserFiles.h"
@@ -316,7 +318,7 @@ void Keystone2d::WriteScreenshot() {
     Graphic::Palette pagePalette;
     page->GetPalette(pagePalette);
     if (!shot.Save(screenshotName.c_str(), false, &pagePalette))
-        Warning("Keystone2d: screenshot %s not written", screenshotName.c_str());
+        ContentWarning("the screenshot %s could not be written", screenshotName.c_str());
 }
 
 void Keystone2d::DrawConsole() {

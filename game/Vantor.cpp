@@ -205,8 +205,14 @@ bool CVantor::Shutdown() {
 void CVantor::OnExit() {
     StoreBindings();
     // A played demo brings its own bindings: the file keeps the player's.
-    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText(SettingsPath()))
-        Warning("CVantor::OnExit %s not written", SettingsPath().c_str());
+    if (bindingsLoaded && startBindingsGiven == nullptr) {
+        const std::string path = SettingsPath();
+        if (path.empty())
+            ContentWarning("the settings cannot be kept: no folder for them (the program folder is read-only "
+                           "and there is no home folder)");
+        else if (!SaveText(path))
+            ContentWarning("the settings file %s could not be written; the changed settings are lost", path.c_str());
+    }
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)
