@@ -379,6 +379,22 @@ void CVantor::PlayMusicFile(const std::string& relative) {
 // ---- window size ----
 
 void CVantor::SetWindowSize(int width, int height) {
+    if (IsFullscreen()) {
+        // Full screen stays as it is: the window that Alt+Enter returns to takes the size, centred
+        // on the screen with its frame.
+        displaySettings.SetInt("windowed_resx", width);
+        displaySettings.SetInt("windowed_resy", height);
+        platform::Window& pw = platform::GetWindow();
+        const int outerW = width + 2 * pw.GetSystemMetric(platform::SM_CXDLGFRAME);
+        const int outerH =
+            height + 2 * pw.GetSystemMetric(platform::SM_CYDLGFRAME) + pw.GetSystemMetric(platform::SM_CYCAPTION);
+        const int left = (pw.GetSystemMetric(platform::SM_CXSCREEN) - outerW) / 2;
+        const int top = (pw.GetSystemMetric(platform::SM_CYSCREEN) - outerH) / 2;
+        windowPlacement.length = 44;
+        windowPlacement.showCommand = platform::SW_SHOW;
+        windowPlacement.normalPosition = platform::Rect{left, top, left + outerW, top + outerH};
+        return;
+    }
     displaySettings.SetInt("resx", width);
     displaySettings.SetInt("resy", height);
     displaySettings.SetInt("windowed_resx", width);
