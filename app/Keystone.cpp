@@ -542,7 +542,9 @@ int Keystone::Run() {
     lastMessageParam = 0;
     loopEnded = false;
 
+    startupFailed = false;
     if (!OnInit()) {
+        startupFailed = true;
         Shutdown();
         return 1;
     }

@@ -152,6 +152,23 @@ TEST_F(DemoRun, AnInactiveWaitForAFarPumpEndsAtOnce) {
     EXPECT_TRUE(status == 0 || status == 3) << status << Errors();
 }
 
+TEST_F(DemoRun, AQuitMessageWithAnyParameterIsNoFailedStart) {
+    Record("wait 20\ntap P\nwait 30\n");
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    platform::journal::Event quit;
+    quit.kind = platform::journal::Event::Queue;
+    quit.target = UINT32_MAX;
+    quit.call = 1;
+    quit.message = 0x12; // the quit message
+    quit.wParam = 1;
+    demo.journal.passes[30].events.push_back(quit);
+    ASSERT_TRUE(Vantor::WriteDemo((work / "d.demo").string(), demo, error)) << error;
+    const int status = Play();
+    EXPECT_TRUE(status == 0 || status == 3) << status << Errors();
+}
+
 TEST_F(DemoRun, AnInstalledGameChecksAndRecordsThePlayersOwnLevel) {
     // A per-user level 1 beside the shipped one, in a program folder that cannot be written.
     const fs::path data = root / "share";

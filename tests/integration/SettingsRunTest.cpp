@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -136,4 +140,32 @@ TEST_F(SettingsRun, FilesThatCannotBeWrittenAreToldOnStderr) {
     EXPECT_NE(Errors().find("could not be written; the changed settings are lost"), std::string::npos) << Errors();
     EXPECT_NE(Errors().find("vantor: warning: the screenshot"), std::string::npos) << Errors();
     EXPECT_FALSE(fs::exists(work / "settings.ini"));
+}
+
+// A closed terminal or kill ends a headless run as a close would: the settings are written.
+TEST_F(SettingsRun, HangUpAndTerminateSaveTheSettings) {
+    for (int signal : {SIGHUP, SIGTERM}) {
+        fs::remove(work / "settings.ini");
+        fs::remove(work / "rc.txt");
+        fs::remove(work / "pid.txt");
+        fs::remove(work / "t.txt");
+        WriteFile(work / "s.txt", "wait 100000000\n");
+        std::system(("cd " + Quote(work.string()) + " && { " + Quote(Binary().string()) +
+                     " --headless --script s.txt --trace t.txt > out.txt 2> err.txt & echo $! > pid.txt; wait $!; "
+                     "echo $? > rc.txt; } &")
+                        .c_str());
+        auto until = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 600 && !done(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return done();
+        };
+        ASSERT_TRUE(until([&] { return ReadFile(work / "t.txt").find("state=GSMenu") != std::string::npos; }));
+        ASSERT_TRUE(until([&] { return ReadFile(work / "pid.txt").find('\n') != std::string::npos; }));
+        const pid_t pid = static_cast<pid_t>(std::atoi(ReadFile(work / "pid.txt").c_str()));
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        ASSERT_TRUE(until([&] { return !ReadFile(work / "rc.txt").empty(); })) << signal;
+        EXPECT_EQ(std::atoi(ReadFile(work / "rc.txt").c_str()), 0) << signal;
+        EXPECT_TRUE(fs::exists(work / "settings.ini")) << signal;
+    }
 }
