@@ -4,11 +4,13 @@
 #include "framework/Debug.h"
 #include "framework/Environment.h"
 #include "framework/ProgramPath.h"
+#include "framework/UserFiles.h"
 #include "framework/WADFileSystem.h"
 #include "game/Automation.h"
 #include "game/DemoSession.h"
 #include "game/GSMenu.h"
 #include "game/GameData.h"
+#include "game/Level.h"
 #include "game/SpriteSections.h"
 #include "game/Trace.h"
 #include "input/KeyCodes.h"
@@ -63,6 +65,7 @@ bool CVantor::OnInit() {
     SetLockedFps(100);
     IO::CWADFileSystem::Instance().AddSourceFolder(MakePath(""));
 
+    RemoveStaleSaves();
     ReadPlayerSettings();
     const uint32_t startFlags = playerSettings.fullScreen ? KS_START_FULLSCREEN : 0;
     if (!Create2d(kPageWidth, kPageHeight, 16, KS_CAPTION_FRAME | startFlags)) return false;
@@ -374,6 +377,20 @@ void CVantor::PlayMusicFile(const std::string& relative) {
     if (music == nullptr) return;
     music->LoadMusic(DataPath(relative).c_str());
     music->Play(true);
+}
+
+// ---- files ----
+
+// Saves cut short (a killed program) leave their hidden new files beside the level files: those of
+// this program's own pattern that are older than a save could take are removed at the start.
+void CVantor::RemoveStaleSaves() {
+    constexpr int kStaleSeconds = 600;
+    const std::string userData = Nuvo::UserDataFolder();
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = CLevel::LevelName(n);
+        platform::RemoveStaleReplacements(MakePath(name), kStaleSeconds);
+        if (!userData.empty()) platform::RemoveStaleReplacements(userData + "\\" + name, kStaleSeconds);
+    }
 }
 
 // ---- window size ----

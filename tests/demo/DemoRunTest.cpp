@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -167,6 +168,32 @@ TEST_F(DemoRun, AQuitMessageWithAnyParameterIsNoFailedStart) {
     ASSERT_TRUE(Vantor::WriteDemo((work / "d.demo").string(), demo, error)) << error;
     const int status = Play();
     EXPECT_TRUE(status == 0 || status == 3) << status << Errors();
+}
+
+// Saves cut short leave hidden new files beside the level: old ones of that pattern go at the
+// start, a fresh one (another instance saving) and other names stay.
+TEST_F(DemoRun, StaleFilesOfSavesCutShortAreRemovedAtTheStart) {
+    const fs::path data = program / "data";
+    for (const char* name : {".level1.dat.abcdefABCD12.tmp", ".level2.dat.x1y2z3x1y2z3.tmp", ".level1.dat.short.tmp",
+                             ".level3.dat.fresh0fresh0.tmp", "other.abcdefABCD12.tmp"})
+        WriteFile(data / name, "cut");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name : {".level1.dat.abcdefABCD12.tmp", ".level2.dat.x1y2z3x1y2z3.tmp", ".level1.dat.short.tmp",
+                             "other.abcdefABCD12.tmp"})
+        fs::last_write_time(data / name, old);
+    WriteFile(work / "s.txt", "wait 2\n");
+    ASSERT_EQ(Run("--headless --script s.txt"), 0) << Errors();
+    EXPECT_FALSE(fs::exists(data / ".level1.dat.abcdefABCD12.tmp"));
+    EXPECT_FALSE(fs::exists(data / ".level2.dat.x1y2z3x1y2z3.tmp"));
+    EXPECT_TRUE(fs::exists(data / ".level1.dat.short.tmp"));
+    EXPECT_TRUE(fs::exists(data / ".level3.dat.fresh0fresh0.tmp"));
+    EXPECT_TRUE(fs::exists(data / "other.abcdefABCD12.tmp"));
+}
+
+TEST_F(DemoRun, ALevelSavedWhileRecordingIsToldThen) {
+    Record("wait 20\ntap E\nwait 20\ntap F2\nwait 20\n");
+    EXPECT_NE(Errors().find("vantor: warning: level 1 was saved while recording a demo"), std::string::npos)
+        << Errors();
 }
 
 TEST_F(DemoRun, AnInstalledGameChecksAndRecordsThePlayersOwnLevel) {
