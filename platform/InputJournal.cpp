@@ -440,6 +440,10 @@ void StartPlayback(Journal&& journal, bool realSpeed) {
     SetVirtualTime(0.0);
 }
 
+void StartPlayback(const Journal& journal, bool realSpeed) {
+    StartPlayback(Journal(journal), realSpeed);
+}
+
 void Stop() {
     Reset(Mode::Off);
 }

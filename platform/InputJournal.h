@@ -115,6 +115,8 @@ void StartRecording(double stepSeconds);
 // Starts playing `journal` (taken over). realSpeed: each pass waits until its recorded time has passed on the
 // wall clock; otherwise the passes run as fast as they can.
 void StartPlayback(Journal&& journal, bool realSpeed);
+// The same with a copy, for a journal that is played again later.
+void StartPlayback(const Journal& journal, bool realSpeed);
 // Back to the backend's own input (tests).
 void Stop();
 
