@@ -560,7 +560,9 @@ int Keystone::Run() {
     lastMessageParam = 0;
     loopEnded = false;
 
+    startupFailed = false;
     if (!OnInit()) {
+        startupFailed = true;
         Shutdown();
         return 1;
     }

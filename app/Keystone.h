@@ -125,6 +125,9 @@ class Keystone : public LocalRegistry,
     const std::string& LastCommand() const { return lastCommand; }
     uint32_t GetFlags() const { return flags; }
     bool IsFullscreen() const { return fullscreen != 0; }
+    // The last Run ended because the start-up failed (its result is otherwise the quit message's
+    // parameter, which may be anything).
+    bool StartupFailed() const { return startupFailed; }
     bool IsActive() const { return active != 0; }
     bool IsQuitRequested() const { return quitRequested != 0; }
     float GetFps() const { return fps; }
@@ -199,6 +202,7 @@ class Keystone : public LocalRegistry,
     uint8_t inputCreated = 0;
     uint8_t soundInitialised = 0;
     uint8_t fullscreen = 0;
+    bool startupFailed = false;
     uint8_t fixedRate = 1;
     uint32_t flags = 0;
     int mouseButtons = 0;

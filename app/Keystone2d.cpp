@@ -1,5 +1,7 @@
 #include "app/Keystone2d.h"
 
+#include "framework/ContentWarning.h"
+
 #include "framework/Debug.h"
 #include "framework/Environment.h"
 #include "framework/UserFiles.h"
@@ -352,7 +354,7 @@ void Keystone2d::WriteScreenshot() {
     Graphic::Palette pagePalette;
     page->GetPalette(pagePalette);
     if (!shot.Save(screenshotName.c_str(), false, &pagePalette))
-        Warning("Keystone2d: screenshot %s not written", screenshotName.c_str());
+        ContentWarning("the screenshot %s could not be written", screenshotName.c_str());
     WriteScreenshotPng();
 }
 
@@ -395,7 +397,7 @@ void Keystone2d::WriteScreenshotPng() {
     int width = 0, height = 0;
     std::string why;
     if (CapturePage(pixels, width, height) && !WritePng(name, pixels.data(), width, height, &why))
-        Warning("Keystone2d: screenshot %s not written: %s", name.c_str(), why.c_str());
+        ContentWarning("the screenshot %s could not be written: %s", name.c_str(), why.c_str());
 }
 
 void Keystone2d::RequestScreenshot() {

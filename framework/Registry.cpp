@@ -1,8 +1,8 @@
 #include "framework/Registry.h"
 
+#include "framework/ContentWarning.h"
 #include "framework/Debug.h"
 #include "framework/FileStream.h"
-#include "framework/MemoryStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,29 +84,86 @@ void LocalRegistry::Clear() {
     ++revision;
 }
 
+namespace {
+
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Blanks around the '=' belong to neither side: "Control.Fire = 30" is Control.Fire=30. The end of
+// the value stays as it is.
+void SplitEntry(const std::string& line, size_t eq, std::string& key, std::string& value) {
+    size_t b = 0, e = eq;
+    while (b < e && Blank(line[b]))
+        ++b;
+    while (e > b && Blank(line[e - 1]))
+        --e;
+    key = line.substr(b, e - b);
+    size_t v = eq + 1;
+    while (v < line.size() && Blank(line[v]))
+        ++v;
+    value = line.substr(v);
+}
+
+} // namespace
+
 bool LocalRegistry::LoadText(const std::string& fileName) {
     Clear();
     IO::FileStream file;
     if (!file.Open(fileName, IO::MODE_READ)) return false;
-    // A settings file is a few lines; of a far larger one only the start is read.
-    int64_t size = file.GetSize();
-    if (size > kMaxTextBytes) {
-        Warning("LocalRegistry::LoadText %s has %lld bytes; only the first %lld are read\n", fileName.c_str(),
-                static_cast<long long>(size), static_cast<long long>(kMaxTextBytes));
-        size = kMaxTextBytes;
-    }
-    std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
-    const int64_t got = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-    file.Close();
-    IO::MemoryStream text;
-    text.Open(bytes.data(), static_cast<int64_t>(bytes.size()));
+    // Read to the end in blocks: a line too long to keep is skipped with a warning, and the lines
+    // after it are read as usual (so a rewrite keeps them).
     std::string line;
-    while (text.ReadLine(line)) {
-        size_t eq = line.find('=');
-        if (line.empty() || eq == std::string::npos) continue;
-        SetString(line.substr(0, eq), line.substr(eq + 1));
+    bool tooLong = false, first = true;
+    int64_t kept = 0;
+    long lineNumber = 0;
+    auto take = [&]() {
+        ++lineNumber;
+        if (first) {
+            first = false;
+            // A byte-order mark, as Windows editors write one, is not part of the first key.
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        }
+        if (tooLong) {
+            ContentWarning("%s: line %ld is longer than %lld bytes; skipped", fileName.c_str(), lineNumber,
+                           static_cast<long long>(kMaxLineBytes));
+        } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (kept + static_cast<int64_t>(line.size()) <= kMaxTextBytes) {
+                std::string key, value;
+                SplitEntry(line, eq, key, value);
+                SetString(key, value);
+                kept += static_cast<int64_t>(line.size());
+            } else if (kept <= kMaxTextBytes) {
+                ContentWarning("%s: more than %lld bytes of settings; line %ld and later ones skipped",
+                               fileName.c_str(), static_cast<long long>(kMaxTextBytes), lineNumber);
+                kept = kMaxTextBytes + 1; // said once
+            }
+        }
+        line.clear();
+        tooLong = false;
+    };
+    char block[65536];
+    for (;;) {
+        const int64_t got = file.Read(block, sizeof block);
+        if (got <= 0) break;
+        for (int64_t i = 0; i < got; ++i) {
+            const char c = block[i];
+            if (c == '\n') {
+                take();
+            } else if (!tooLong) {
+                if (static_cast<int64_t>(line.size()) >= kMaxLineBytes) {
+                    tooLong = true;
+                    line.clear();
+                    line.shrink_to_fit();
+                } else {
+                    line += c;
+                }
+            }
+        }
     }
+    if (!line.empty() || tooLong) take();
+    file.Close();
     return true;
 }
 
@@ -120,7 +177,10 @@ bool LocalRegistry::SaveText(const std::string& fileName) const {
         text += value;
         text += "\r\n";
     }
-    if (!text.empty()) file.Write(text.data(), static_cast<int64_t>(text.size()));
+    if (!text.empty() && file.Write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size())) {
+        file.Abort();
+        return false;
+    }
     return file.Commit();
 }
 

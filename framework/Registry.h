@@ -30,10 +30,13 @@ class LocalRegistry : public Service {
     void Remove(const std::string& key);
     void Clear();
 
-    // Replaces the contents with the file's entries; false when it cannot be opened (the registry is
-    // then empty). Only the first kMaxTextBytes of a file are read.
+    // Replaces the contents with the file's entries (key=value lines; blanks around the key and the
+    // value and a leading byte-order mark are not part of them); false when it cannot be opened (the
+    // registry is then empty). The whole file is read: a line over kMaxLineBytes is skipped with a
+    // warning on stderr, and entries beyond kMaxTextBytes in all are too.
     bool LoadText(const std::string& fileName);
     static constexpr int64_t kMaxTextBytes = 1 << 20;
+    static constexpr int64_t kMaxLineBytes = 64 * 1024;
     // Writes every entry in key order. The old file is replaced only when the new one is complete.
     bool SaveText(const std::string& fileName) const;
 

@@ -49,8 +49,11 @@ std::string UserDataFolder() {
 }
 
 std::string SettingsFilePath(const std::string& name) {
-    const std::string folder = UserSettingsFolder();
-    return folder.empty() ? name : Under(folder, name, true);
+    if (ProgramFolderWritable()) return name;
+    // An installed game without a per-user folder has nowhere to keep settings: not the working
+    // folder, which may be anywhere.
+    const std::string folder = UnderBase(platform::UserConfigFolder());
+    return folder.empty() ? std::string() : Under(folder, name, true);
 }
 
 std::string WritableDataPath(const std::string& relative) {

@@ -15,7 +15,8 @@ constexpr const char* kUserFolderName = "vantor";
 
 bool ProgramFolderWritable();
 
-// The settings file `name` to read and write; its folder is created when it is a per-user one.
+// The settings file `name` to read and write; its folder is created when it is a per-user one. ""
+// when there is none (an installed game without a home folder).
 std::string SettingsFilePath(const std::string& name);
 // Where to write the data file `relative` (a program-folder relative name such as
 // "data\level1.dat"); folders on the way are created.

@@ -348,20 +348,27 @@ bool LoadScript(const std::string& fileName, std::vector<ScriptCommand>& command
         error = fileName + ": cannot open the script";
         return false;
     }
-    const int64_t size = file.GetSize();
+    // Read to the end, whatever the size says: a pipe (--script <(...), /dev/stdin) says 0.
     // A script is a short text; anything huge is not one.
-    if (size < 0 || size > 16 * 1024 * 1024) {
-        file.Close();
-        error = fileName + ": not a script (too large)";
-        return false;
+    constexpr size_t kMaxScript = 16 * 1024 * 1024;
+    std::string text;
+    char block[65536];
+    for (;;) {
+        const int64_t got = file.Read(block, sizeof block);
+        if (got < 0) {
+            file.Close();
+            error = fileName + ": cannot read the script";
+            return false;
+        }
+        if (got == 0) break;
+        text.append(block, static_cast<size_t>(got));
+        if (text.size() > kMaxScript) {
+            file.Close();
+            error = fileName + ": not a script (too large)";
+            return false;
+        }
     }
-    std::string text(static_cast<size_t>(size), '\0');
-    const int64_t got = size > 0 ? file.Read(text.data(), size) : 0;
     file.Close();
-    if (got != size) {
-        error = fileName + ": cannot read the script";
-        return false;
-    }
     return ParseScript(text, fileName, commands, error);
 }
 

@@ -15,6 +15,10 @@ constexpr uint32_t kMaxString = 4096;
 constexpr uint32_t kMaxState = 65536;
 constexpr uint32_t kMaxDevices = 64;
 constexpr uint32_t kMaxObjects = 4096;
+// Pumps, polls and queries of one loop pass: a real pass makes a handful.
+constexpr uint32_t kMaxCall = 1000000;
+// What the passes of a demo may take in memory once read (a real one takes a few MiB).
+constexpr uint64_t kMaxFootprint = 256ull * 1024 * 1024;
 
 class Writer {
   public:
@@ -141,7 +145,6 @@ class Reader {
 void EncodePasses(Writer& w, const platform::journal::Journal& journal) {
     w.U32(static_cast<uint32_t>(journal.passes.size()));
     uint64_t frame = 0;
-    std::vector<std::vector<uint8_t>> states;
     for (const platform::journal::Pass& pass : journal.passes) {
         uint8_t flags = 0;
         if (pass.frameNs != frame) flags |= 1;
@@ -163,21 +166,14 @@ void EncodePasses(Writer& w, const platform::journal::Journal& journal) {
                 w.Zig(e.lParam);
                 break;
             case Event::DeviceState: {
-                if (e.target >= states.size()) states.resize(e.target + 1);
-                std::vector<uint8_t>& last = states[e.target];
-                last.resize(e.data.size(), 0);
-                std::vector<std::pair<size_t, uint8_t>> changes;
-                for (size_t i = 0; i < e.data.size(); ++i)
-                    if (e.data[i] != last[i]) changes.push_back({i, e.data[i]});
-                w.Var(e.data.size());
-                w.Var(changes.size());
-                size_t previous = 0;
-                for (const auto& [offset, value] : changes) {
-                    w.Var(offset - previous);
-                    w.U8(value);
-                    previous = offset;
+                w.Var(e.message);
+                w.Var(e.changes.size());
+                uint32_t previous = 0;
+                for (const platform::journal::StateChange& c : e.changes) {
+                    w.Var(c.offset - previous);
+                    w.U8(c.value);
+                    previous = c.offset;
                 }
-                last = e.data;
                 break;
             }
             case Event::Cursor:
@@ -196,11 +192,17 @@ void EncodePasses(Writer& w, const platform::journal::Journal& journal) {
     }
 }
 
+bool TooBig(Reader& r) {
+    return r.Fail("it would need more than " + std::to_string(kMaxFootprint >> 20) +
+                  " MiB of memory to play");
+}
+
 bool DecodePasses(Reader& r, platform::journal::Journal& journal) {
     const uint32_t count = r.Count("PASS", 1, Demo::kMaxPasses);
     journal.passes.clear();
+    journal.passes.reserve(count);
+    uint64_t footprint = uint64_t(count) * sizeof(platform::journal::Pass);
     uint64_t frame = 0;
-    std::vector<std::vector<uint8_t>> states;
     for (uint32_t p = 0; p < count && r.ok; ++p) {
         platform::journal::Pass pass;
         const uint8_t flags = r.U8("PASS");
@@ -211,11 +213,16 @@ bool DecodePasses(Reader& r, platform::journal::Journal& journal) {
         if (flags & 2) {
             const uint64_t events = r.Var("PASS");
             if (events == 0 || events > r.Left() / 3) return r.Fail("an event count too large in PASS");
+            footprint += events * sizeof(Event);
+            if (footprint > kMaxFootprint) return TooBig(r);
+            pass.events.reserve(events);
             for (uint64_t i = 0; i < events && r.ok; ++i) {
                 Event e;
                 e.kind = r.U8("PASS");
                 e.target = r.Var32("PASS");
                 e.call = r.Var32("PASS");
+                // Calls and pumps are counted from 1 within a pass; a run never comes near the limit.
+                if (r.ok && (e.call == 0 || e.call > kMaxCall)) return r.Fail("an event number out of range in PASS");
                 switch (e.kind) {
                 case Event::Queue:
                 case Event::Resize:
@@ -230,21 +237,21 @@ bool DecodePasses(Reader& r, platform::journal::Journal& journal) {
                     const uint64_t size = r.Var("PASS");
                     if (size > kMaxState) return r.Fail("a device state too large in PASS");
                     if (e.target >= kMaxDevices) return r.Fail("a device number out of range in PASS");
-                    if (e.target >= states.size()) states.resize(e.target + 1);
-                    std::vector<uint8_t>& last = states[e.target];
-                    last.resize(size, 0);
+                    e.message = static_cast<uint32_t>(size);
                     const uint64_t changes = r.Var("PASS");
                     if (changes > size || changes > r.Left() / 2)
                         return r.Fail("a change count too large in PASS");
-                    size_t offset = 0;
+                    footprint += changes * sizeof(platform::journal::StateChange);
+                    if (footprint > kMaxFootprint) return TooBig(r);
+                    e.changes.reserve(changes);
+                    uint64_t offset = 0;
                     for (uint64_t c = 0; c < changes && r.ok; ++c) {
                         const uint64_t step = r.Var("PASS");
                         if ((c > 0 && step == 0) || step >= size || offset + step >= size)
                             return r.Fail("a device change out of range in PASS");
                         offset += step;
-                        last[offset] = r.U8("PASS");
+                        e.changes.push_back({static_cast<uint32_t>(offset), r.U8("PASS")});
                     }
-                    e.data = last;
                     break;
                 }
                 case Event::Cursor:
@@ -326,6 +333,14 @@ bool DecodeSystem(Reader& r, platform::journal::System& s) {
 }
 
 } // namespace
+
+uint64_t MemoryOf(const Demo& demo) {
+    uint64_t total = demo.trace.size() + demo.journal.passes.size() * sizeof(platform::journal::Pass);
+    for (const platform::journal::Pass& p : demo.journal.passes)
+        for (const Event& e : p.events)
+            total += sizeof(Event) + e.changes.size() * sizeof(platform::journal::StateChange);
+    return total;
+}
 
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
     static uint32_t table[256];

@@ -25,7 +25,9 @@
 // A string is a u32 length and its bytes. Varints are unsigned LEB128 (at most 10 bytes);
 // zigzag maps signed values to unsigned ones as (v << 1) ^ (v >> 63).
 // Reading is bounded: a file over 64 MiB, more than 2 000 000 passes, a count beyond the bytes left, a string
-// over 4 KiB or a device state over 64 KiB is refused as damaged before anything is allocated for it.
+// over 4 KiB, a device state over 64 KiB or an event number over 1 000 000 is refused as damaged before
+// anything is allocated for it. In memory a device state is kept as its changed bytes, as in the file, so
+// a demo takes a small multiple of its size; one that would still take over 256 MiB is refused.
 
 #include "platform/InputJournal.h"
 
@@ -67,6 +69,9 @@ bool DecodeDemo(const uint8_t* bytes, size_t size, Demo& demo, std::string& erro
 
 bool WriteDemo(const std::string& path, const Demo& demo, std::string& error);
 bool ReadDemo(const std::string& path, Demo& demo, std::string& error);
+
+// The bytes a decoded demo holds in memory (its passes, events, changes and trace).
+uint64_t MemoryOf(const Demo& demo);
 
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc = 0);
 

@@ -1,6 +1,7 @@
 #include "game/DemoSession.h"
 
 #include "framework/FileStream.h"
+#include "framework/UserFiles.h"
 #include "game/Level.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
@@ -8,7 +9,8 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstdlib>
+#include <string_view>
 
 namespace Vantor {
 
@@ -22,7 +24,8 @@ DemoLevel Checksum(int number) {
     DemoLevel level;
     level.name = "data/level" + std::to_string(number) + ".dat";
     Nuvo::IO::FileStream file;
-    if (!file.Open(CLevel::LevelPath(number), Nuvo::IO::MODE_READ)) return level;
+    // The file the game loads: an installed game's own edited level comes before the shipped one.
+    if (!file.Open(Nuvo::ReadableDataPath(CLevel::LevelName(number)), Nuvo::IO::MODE_READ)) return level;
     level.present = true;
     uint8_t block[65536];
     int64_t total = 0;
@@ -38,16 +41,25 @@ DemoLevel Checksum(int number) {
     return level;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+// The next line of `text` from `at` (without its newline); false at the end.
+bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
+    if (at >= text.size()) return false;
+    const size_t end = std::min(text.find('\n', at), text.size());
+    line = text.substr(at, end - at);
+    at = end + 1;
+    return true;
 }
 
 } // namespace
+
+uint64_t RecordingPassLimit() {
+    static const uint64_t limit = [] {
+        const char* text = std::getenv("VANTOR_DEMO_MAX_PASSES");
+        const unsigned long long n = text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+        return n >= 10 && n < Demo::kMaxPasses ? static_cast<uint64_t>(n) : uint64_t(Demo::kMaxPasses);
+    }();
+    return limit;
+}
 
 std::vector<DemoLevel> CurrentLevels() {
     std::vector<DemoLevel> levels;
@@ -67,6 +79,12 @@ std::vector<std::string> UsedLevels(const std::string& trace) {
 
 std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vector<DemoLevel>& now,
                           const std::vector<std::string>& used) {
+    // Every level file the run used must be in the demo: one that is not cannot be checked.
+    for (const std::string& name : used) {
+        const auto named = [&](const DemoLevel& l) { return l.name == name; };
+        if (std::none_of(recorded.begin(), recorded.end(), named))
+            return name + " was played but the demo does not record which file it was";
+    }
     for (const DemoLevel& r : recorded) {
         if (std::find(used.begin(), used.end(), r.name) == used.end()) continue;
         const DemoLevel* found = nullptr;
@@ -83,15 +101,17 @@ std::string CompareLevels(const std::vector<DemoLevel>& recorded, const std::vec
 }
 
 std::string CompareTraces(const std::string& recorded, const std::string& played) {
-    const std::vector<std::string> a = Lines(recorded), b = Lines(played);
-    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
-        const std::string ra = i < a.size() ? a[i] : "(the recorded trace ends here)";
-        const std::string pb = i < b.size() ? b[i] : "(the played trace ends here)";
-        if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
-        return "the trace differs from the recording at line " + std::to_string(i + 1) +
-               ":\n  recorded: " + ra + "\n  played:   " + pb;
+    // Line by line in place: a long trace is never split into copies.
+    size_t atA = 0, atB = 0;
+    for (size_t line = 1;; ++line) {
+        std::string_view a, b;
+        const bool hasA = NextLine(recorded, atA, a), hasB = NextLine(played, atB, b);
+        if (!hasA && !hasB) return {};
+        if (hasA && hasB && a == b) continue;
+        return "the trace differs from the recording at line " + std::to_string(line) + ":\n  recorded: " +
+               (hasA ? std::string(a) : "(the recorded trace ends here)") +
+               "\n  played:   " + (hasB ? std::string(b) : "(the played trace ends here)");
     }
-    return {};
 }
 
 bool DemoSession::BeginRecording(const RunOptions& options, std::string& error) {
@@ -129,7 +149,7 @@ bool DemoSession::BeginPlayback(RunOptions& options, std::string& error) {
     options.frameworkArgs.resize(std::min<size_t>(options.frameworkArgs.size(), 1));
     for (const std::string& s : demo.switches)
         options.frameworkArgs.push_back(s);
-    platform::journal::StartPlayback(demo.journal, !options.fast);
+    platform::journal::StartPlayback(std::move(demo.journal), !options.fast);
     trace.clear();
     Trace::Capture(&trace);
     playing = true;
@@ -143,9 +163,8 @@ void DemoSession::Attach(CVantor& app) {
 bool DemoSession::FinishRecording(CVantor& app, const std::string& path, std::string& error) {
     Trace::Capture(nullptr);
     demo.bindings = app.StartBindings();
-    demo.journal = platform::journal::Recorded();
-    demo.trace = trace;
-    platform::journal::Stop();
+    demo.journal = platform::journal::TakeRecorded();
+    demo.trace = std::move(trace);
     return WriteDemo(path, demo, error);
 }
 

@@ -14,6 +14,10 @@ class CVantor;
 
 namespace Vantor {
 
+// The most loop passes a recording takes: Demo::kMaxPasses, or fewer when the environment variable
+// VANTOR_DEMO_MAX_PASSES says so (tests).
+uint64_t RecordingPassLimit();
+
 // The level files as this program would load them now (data/level1.dat ... level4.dat).
 std::vector<DemoLevel> CurrentLevels();
 // The level files a recorded run used, from its trace: those it loaded for play, or all of them

@@ -2,12 +2,14 @@
 
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/Image.h"
+#include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
 #include "game/GameData.h"
 #include "game/Unit.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
+#include "platform/InputJournal.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -159,6 +161,11 @@ bool CGSEdit::Save() {
     if (level.SaveLevel(levelNumber)) {
         message.clear();
         messageTime = 0.0f;
+        // A demo keeps the level files as they were at its start: the player has to know.
+        if (platform::journal::Recording())
+            ContentWarning("level %d was saved while recording a demo; the demo plays only with the level as it "
+                           "was before this save",
+                           levelNumber);
         return true;
     }
     // The old file is still there; the user has to know that the changes are not.

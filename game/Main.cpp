@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/Termination.h"
 #include "platform/headless/HeadlessWindowControl.h"
 
 #include <cstdio>
@@ -28,6 +29,8 @@ static_assert(std::string_view(CVantor::kTitle) == std::string_view("Vantor " VA
 CVantor theVantor;
 
 int main(int argc, char** argv) {
+    // A closed terminal, kill or Ctrl+C closes the window: the normal shutdown saves the settings.
+    platform::CatchTerminationRequests();
     // The arguments as UTF-8 (file names of scripts and traces), whatever the system passed.
     const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     std::vector<const char*> utf8Argv;
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
         game->SetCommandLineFrameCap(options.fps);
         demo.Attach(*game);
     }
-    const int result = app->Run();
+    app->Run();
     int demoResult = 0;
     if (game != nullptr) {
         game->SetScript(nullptr);
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
     env.RemoveService("Application");
     Vantor::Trace::Close();
 
-    if (result == 1) return 1; // start-up failed
+    if (app->StartupFailed()) return 1;
     if (demoResult != 0) return demoResult;
     if (runner && !runner->AllSucceeded()) return Vantor::kExitBadUsage;
     return 0;

@@ -4,11 +4,14 @@
 #include "framework/Debug.h"
 #include "framework/Environment.h"
 #include "framework/ProgramPath.h"
+#include "framework/UserFiles.h"
 #include "framework/WADFileSystem.h"
 #include "game/Attract.h"
 #include "game/Automation.h"
+#include "game/DemoSession.h"
 #include "game/GSMenu.h"
 #include "game/GameData.h"
+#include "game/Level.h"
 #include "game/SpriteSections.h"
 #include "game/Trace.h"
 #include "input/KeyCodes.h"
@@ -20,6 +23,9 @@
 #include "platform/Window.h"
 #include "sound/XNullMusic.h"
 #include "sound/XSound.h"
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace Nuvo;
 using namespace Nuvo::Gamebase;
@@ -60,6 +66,7 @@ bool CVantor::OnInit() {
     SetLockedFps(100);
     IO::CWADFileSystem::Instance().AddSourceFolder(MakePath(""));
 
+    RemoveStaleSaves();
     ReadPlayerSettings();
     const uint32_t startFlags = playerSettings.fullScreen ? KS_START_FULLSCREEN : 0;
     if (!Create2d(kPageWidth, kPageHeight, 16, KS_CAPTION_FRAME | startFlags)) return false;
@@ -205,8 +212,14 @@ void CVantor::OnExit() {
     Vantor::Attract::Stop(*this);
     StoreBindings();
     // A played demo brings its own bindings: the file keeps the player's.
-    if (bindingsLoaded && startBindingsGiven == nullptr && !SaveText(SettingsPath()))
-        Warning("CVantor::OnExit %s not written", SettingsPath().c_str());
+    if (bindingsLoaded && startBindingsGiven == nullptr) {
+        const std::string path = SettingsPath();
+        if (path.empty())
+            ContentWarning("the settings cannot be kept: no folder for them (the program folder is read-only "
+                           "and there is no home folder)");
+        else if (!SaveText(path))
+            ContentWarning("the settings file %s could not be written; the changed settings are lost", path.c_str());
+    }
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)
@@ -288,7 +301,29 @@ void CVantor::OnPassStart() {
     platform::journal::BeginPass();
     // A demo played past its end closes the window; should the close not end the run, quit.
     if (platform::journal::PassesBeyondEnd() > 50) Quit();
+    EndRecordingAtItsLimit();
     if (script != nullptr) script->OnPass(*this);
+}
+
+// A demo holds a bounded number of passes. A recording that comes near it is closed as the player
+// would close the window: the close is part of the demo, so the file plays back to the same end.
+// Should the close not end the run, it ends at the last pass a demo can hold (played back alike).
+void CVantor::EndRecordingAtItsLimit() {
+    namespace journal = platform::journal;
+    if (!journal::Recording() && !journal::Playing()) return;
+    const uint64_t limit = Vantor::RecordingPassLimit();
+    const uint64_t pass = journal::PassIndex();
+    const uint64_t margin = std::min<uint64_t>(1000, limit / 2);
+    if (journal::Recording() && pass + margin == limit) {
+        std::fprintf(stderr,
+                     "vantor: the recording reached the longest demo (%llu loop passes); the run ends here "
+                     "and the demo is kept\n",
+                     static_cast<unsigned long long>(limit));
+        platform::WindowHandle handle = GetWindowHandle();
+        if (handle != nullptr && platform::GetWindow().IsWindow(handle))
+            journal::PostInputMessage(handle, platform::WM_CLOSE, 0, 0);
+    }
+    if (pass + 1 >= limit) Quit();
 }
 
 // ---- music ----
@@ -350,9 +385,39 @@ void CVantor::PlayMusicFile(const std::string& relative) {
     music->Play(true);
 }
 
+// ---- files ----
+
+// Saves cut short (a killed program) leave their hidden new files beside the level files: those of
+// this program's own pattern that are older than a save could take are removed at the start.
+void CVantor::RemoveStaleSaves() {
+    constexpr int kStaleSeconds = 600;
+    const std::string userData = Nuvo::UserDataFolder();
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = CLevel::LevelName(n);
+        platform::RemoveStaleReplacements(MakePath(name), kStaleSeconds);
+        if (!userData.empty()) platform::RemoveStaleReplacements(userData + "\\" + name, kStaleSeconds);
+    }
+}
+
 // ---- window size ----
 
 void CVantor::SetWindowSize(int width, int height) {
+    if (IsFullscreen()) {
+        // Full screen stays as it is: the window that Alt+Enter returns to takes the size, centred
+        // on the screen with its frame.
+        displaySettings.SetInt("windowed_resx", width);
+        displaySettings.SetInt("windowed_resy", height);
+        platform::Window& pw = platform::GetWindow();
+        const int outerW = width + 2 * pw.GetSystemMetric(platform::SM_CXDLGFRAME);
+        const int outerH =
+            height + 2 * pw.GetSystemMetric(platform::SM_CYDLGFRAME) + pw.GetSystemMetric(platform::SM_CYCAPTION);
+        const int left = (pw.GetSystemMetric(platform::SM_CXSCREEN) - outerW) / 2;
+        const int top = (pw.GetSystemMetric(platform::SM_CYSCREEN) - outerH) / 2;
+        windowPlacement.length = 44;
+        windowPlacement.showCommand = platform::SW_SHOW;
+        windowPlacement.normalPosition = platform::Rect{left, top, left + outerW, top + outerH};
+        return;
+    }
     displaySettings.SetInt("resx", width);
     displaySettings.SetInt("resy", height);
     displaySettings.SetInt("windowed_resx", width);

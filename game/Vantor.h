@@ -159,6 +159,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
 
   protected:
     void OnPassStart() override;
+    void EndRecordingAtItsLimit();
+    void RemoveStaleSaves();
     void DrawFrame(float dt) override;
     void DrawConsole() override;
     void PresentFrame() override;

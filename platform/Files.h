@@ -38,6 +38,10 @@ bool FileExists(const std::string& utf8Name);
 bool IsFolder(const std::string& utf8Name);
 bool RemoveFile(const std::string& utf8Name);
 bool MakeFolder(const std::string& utf8Name); // one level; true when it exists afterwards
+// Removes the new files that saves of `utf8Name` left beside it when they were cut short (the
+// hidden ".NAME.<random>.tmp" of the replacement below), if older than `minimumAgeSeconds`, so a
+// save running in another instance keeps its own. Returns how many were removed.
+int RemoveStaleReplacements(const std::string& utf8Name, int minimumAgeSeconds);
 // Renames `from` over `to` in one step (the old `to` is replaced atomically).
 bool RenameOver(const std::string& from, const std::string& to, int* error = nullptr);
 

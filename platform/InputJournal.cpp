@@ -3,9 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/WindowBase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
+#include <tuple>
 
 namespace platform {
 
@@ -38,6 +40,9 @@ struct State {
     uint32_t pumps = 0;
     bool inPump = false;
     std::map<uint64_t, uint32_t> calls; // per channel: calls made in this pass
+    // Playback: the pass's events sorted for lookup (window events by pump, the others by
+    // channel and call), so a pass with many events costs no more than reading them once.
+    std::vector<const Event*> windowEvents, answers;
     // The answers as they stand (both modes answer from these).
     std::vector<std::vector<uint8_t>> deviceStates;
     bool cursorOk[2] = {true, true};
@@ -62,17 +67,51 @@ Pass* CurrentPass() {
     return nullptr;
 }
 
-// Playback: the event recorded for this call of the channel in this pass.
-const Event* Recorded(uint8_t kind, uint32_t target, uint32_t call) {
+auto ChannelKey(const Event* e) {
+    return std::make_tuple(e->kind, e->target, e->call);
+}
+
+// Playback: sorts the events of the pass now running for the lookups below.
+void IndexPass() {
+    State& s = S();
+    s.windowEvents.clear();
+    s.answers.clear();
     const Pass* p = CurrentPass();
-    if (p == nullptr) return nullptr;
+    if (p == nullptr) return;
     for (const Event& e : p->events)
-        if (e.kind == kind && e.target == target && e.call == call) return &e;
-    return nullptr;
+        (IsWindowKind(e.kind) ? s.windowEvents : s.answers).push_back(&e);
+    std::stable_sort(s.windowEvents.begin(), s.windowEvents.end(),
+                     [](const Event* a, const Event* b) { return a->call < b->call; });
+    std::stable_sort(s.answers.begin(), s.answers.end(),
+                     [](const Event* a, const Event* b) { return ChannelKey(a) < ChannelKey(b); });
+}
+
+// Playback: the event recorded for this call of the channel in this pass (the first of equals).
+const Event* Recorded(uint8_t kind, uint32_t target, uint32_t call) {
+    const std::vector<const Event*>& answers = S().answers;
+    const auto key = std::make_tuple(kind, target, call);
+    const auto it = std::lower_bound(answers.begin(), answers.end(), key,
+                                     [](const Event* e, const auto& k) { return ChannelKey(e) < k; });
+    return it != answers.end() && ChannelKey(*it) == key ? *it : nullptr;
+}
+
+// Playback: the first window event of a pump after `pump`, or null.
+const Event* FirstWindowEventAfter(uint32_t pump) {
+    const std::vector<const Event*>& events = S().windowEvents;
+    const auto it = std::upper_bound(events.begin(), events.end(), pump,
+                                     [](uint32_t p, const Event* e) { return p < e->call; });
+    return it != events.end() ? *it : nullptr;
+}
+
+// A device's state after a recorded change.
+void ApplyChanges(std::vector<uint8_t>& state, const Event& e) {
+    state.resize(e.message, 0);
+    for (const StateChange& c : e.changes)
+        if (c.offset < state.size()) state[c.offset] = c.value;
 }
 
 void NoteAnswer(uint8_t kind, uint32_t target, uint32_t call, uint32_t message, uint64_t wParam,
-                int64_t lParam, std::vector<uint8_t> data = {}) {
+                int64_t lParam, std::vector<StateChange> changes = {}) {
     Event e;
     e.kind = kind;
     e.target = target;
@@ -80,7 +119,7 @@ void NoteAnswer(uint8_t kind, uint32_t target, uint32_t call, uint32_t message, 
     e.message = message;
     e.wParam = wParam;
     e.lParam = lParam;
-    e.data = std::move(data);
+    e.changes = std::move(changes);
     Note(e);
 }
 
@@ -174,11 +213,14 @@ class JournalDevice : public InputDevice {
             std::vector<uint8_t> fresh(dataSize_, 0);
             if ((hr == DI_OK || hr == DI_NOEFFECT) &&
                 real_->GetDeviceState(fresh.data(), dataSize_) == DI_OK && fresh != current) {
-                current = fresh;
-                NoteAnswer(Event::DeviceState, index_, call, 0, 0, 0, current);
+                std::vector<StateChange> changes;
+                for (uint32_t i = 0; i < dataSize_; ++i)
+                    if (fresh[i] != (i < current.size() ? current[i] : 0)) changes.push_back({i, fresh[i]});
+                current = std::move(fresh);
+                NoteAnswer(Event::DeviceState, index_, call, dataSize_, 0, 0, std::move(changes));
             }
         } else if (s.mode == Mode::Play) {
-            if (const Event* e = Recorded(Event::DeviceState, index_, call)) current = e->data;
+            if (const Event* e = Recorded(Event::DeviceState, index_, call)) ApplyChanges(current, *e);
         }
         return DI_OK;
     }
@@ -387,14 +429,19 @@ void StartRecording(double stepSeconds) {
     SetVirtualTime(0.0);
 }
 
-void StartPlayback(const Journal& journal, bool realSpeed) {
+void StartPlayback(Journal&& journal, bool realSpeed) {
     Reset(Mode::Play);
     State& s = S();
-    s.journal = journal;
+    s.journal = std::move(journal);
     if (s.journal.passes.empty()) s.journal.passes.emplace_back();
+    IndexPass();
     s.realSpeed = realSpeed;
     SetVirtualStep(0.01);
     SetVirtualTime(0.0);
+}
+
+void StartPlayback(const Journal& journal, bool realSpeed) {
+    StartPlayback(Journal(journal), realSpeed);
 }
 
 void Stop() {
@@ -432,6 +479,7 @@ void BeginPass() {
             }
         }
     }
+    if (s.mode == Mode::Play) IndexPass();
     s.totalNs += frame;
     SetVirtualTime(static_cast<double>(s.totalNs) / 1e9);
     if (s.mode == Mode::Play && s.realSpeed) {
@@ -463,6 +511,12 @@ const Journal& Recorded() {
     return S().journal;
 }
 
+Journal TakeRecorded() {
+    Journal taken = std::move(S().journal);
+    Reset(Mode::Off);
+    return taken;
+}
+
 InputDevices* Devices() {
     State& s = S();
     return s.mode == Mode::Off ? nullptr : s.devices;
@@ -474,10 +528,15 @@ bool PostInputMessage(WindowHandle window, uint32_t message, WParam wParam, LPar
     return base->PostInput(window, message, wParam, lParam);
 }
 
-uint32_t StartPump() {
+uint32_t StartPump(bool wait) {
     State& s = S();
     s.inPump = true;
-    return ++s.pumps;
+    ++s.pumps;
+    if (s.mode == Mode::Play && wait) {
+        const Event* next = FirstWindowEventAfter(s.pumps - 1);
+        if (next != nullptr && next->call > s.pumps) s.pumps = next->call;
+    }
+    return s.pumps;
 }
 
 void EndPump() {
@@ -498,18 +557,17 @@ void Note(const Event& event) {
 }
 
 std::vector<const Event*> EventsOfPump(uint32_t pump) {
+    const std::vector<const Event*>& events = S().windowEvents;
+    auto it = std::lower_bound(events.begin(), events.end(), pump,
+                               [](const Event* e, uint32_t p) { return e->call < p; });
     std::vector<const Event*> out;
-    if (const Pass* p = CurrentPass())
-        for (const Event& e : p->events)
-            if (IsWindowKind(e.kind) && e.call == pump) out.push_back(&e);
+    for (; it != events.end() && (*it)->call == pump; ++it)
+        out.push_back(*it);
     return out;
 }
 
 bool MoreWindowEventsAfter(uint32_t pump) {
-    if (const Pass* p = CurrentPass())
-        for (const Event& e : p->events)
-            if (IsWindowKind(e.kind) && e.call > pump) return true;
-    return false;
+    return FirstWindowEventAfter(pump) != nullptr;
 }
 
 } // namespace journal

@@ -24,6 +24,13 @@
 
 namespace platform::journal {
 
+// A byte of a device's state buffer that differs from the device's state before it.
+struct StateChange {
+    uint32_t offset = 0;
+    uint8_t value = 0;
+    bool operator==(const StateChange&) const = default;
+};
+
 // One answer within a loop pass.
 struct Event {
     enum Kind : uint8_t {
@@ -31,7 +38,7 @@ struct Event {
         Activate = 2,     // target window became active
         Deactivate = 3,   // target window lost the focus
         Resize = 4,       // target window: size report (message = report kind, wParam x lParam size)
-        DeviceState = 5,  // target device: the state buffer a poll left (data)
+        DeviceState = 5,  // target device: the state a poll left (message = its size, changes)
         Cursor = 6,       // target 0 for a window, 1 for the screen: message = ok, wParam = x, lParam = y
         ActiveWindow = 7, // message = 1 when the window is the active one
         MouseButtons = 8, // message = the button bits
@@ -42,7 +49,9 @@ struct Event {
     uint32_t message = 0;
     uint64_t wParam = 0;
     int64_t lParam = 0;
-    std::vector<uint8_t> data;
+    // DeviceState: the bytes that differ from the device's state before (offsets rising), so a
+    // journal grows with what changed, never with whole states.
+    std::vector<StateChange> changes;
 
     bool operator==(const Event&) const = default;
 };
@@ -103,8 +112,10 @@ inline bool Playing() {
 // Starts recording. stepSeconds > 0: every pass advances the clock by that step (a virtual run);
 // 0: each pass takes the wall-clock time that passed since the one before.
 void StartRecording(double stepSeconds);
-// Starts playing `journal`. realSpeed: each pass waits until its recorded time has passed on the
+// Starts playing `journal` (taken over). realSpeed: each pass waits until its recorded time has passed on the
 // wall clock; otherwise the passes run as fast as they can.
+void StartPlayback(Journal&& journal, bool realSpeed);
+// The same with a copy, for a journal that is played again later.
 void StartPlayback(const Journal& journal, bool realSpeed);
 // Back to the backend's own input (tests).
 void Stop();
@@ -120,6 +131,8 @@ bool Interrupted();
 
 // What was recorded so far.
 const Journal& Recorded();
+// Hands the recorded journal over (recording ends).
+Journal TakeRecorded();
 
 // The input devices that stand in for the backend's while recording or playing (null when off).
 InputDevices* Devices();
@@ -129,8 +142,10 @@ InputDevices* Devices();
 bool PostInputMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 // ---- for the window backend base ----
-// A pump starts; returns its number within the pass (from 1).
-uint32_t StartPump();
+// A pump starts; returns its number within the pass (from 1). Playback: a pump that waits and has
+// no events of its own takes the number of the next pump that has some (the pumps between would
+// only have waited), so no loop runs for a number read from a file.
+uint32_t StartPump(bool wait = false);
 void EndPump();
 bool InPump();
 // Recording: notes what a native event did.

@@ -1,6 +1,7 @@
 #include "platform/WindowBase.h"
 
 #include "platform/InputJournal.h"
+#include "platform/Termination.h"
 #include "platform/UserPresses.h"
 
 namespace platform {
@@ -382,9 +383,20 @@ void WindowBase::ReportSize(WindowObject& window, uint32_t kind) {
 
 // ---- the input journal ----
 
+void WindowBase::CloseOnTerminationRequest() {
+    if (!TakeTerminationRequest()) return;
+    // As native input: a recording keeps the close, a playback ends on it.
+    nativeRunning_ = journal::CurrentMode() != journal::Mode::Off;
+    discardNative_ = journal::Playing();
+    for (auto& w : windows_)
+        if (!w->destroyed) Queue(Message{w.get(), WM_CLOSE, 0, 0});
+    nativeRunning_ = discardNative_ = false;
+}
+
 bool WindowBase::Pump(bool wait) {
+    CloseOnTerminationRequest();
     if (journal::CurrentMode() == journal::Mode::Off) return PumpNative(wait);
-    const uint32_t pump = journal::StartPump();
+    const uint32_t pump = journal::StartPump(wait);
     bool result = false;
     if (journal::Playing()) {
         // The real window is still served (it stays responsive), but its input is dropped.

@@ -97,6 +97,8 @@ class WindowBase : public Window {
     // The pump the message functions use: the backend's own, through the input journal when one
     // records or plays (InputJournal.h).
     bool Pump(bool wait);
+    // A termination request (platform/Termination.h) closes every window, as their user would.
+    void CloseOnTerminationRequest();
 
     // Helpers for backends.
     WindowObject* Live(WindowHandle window) const;

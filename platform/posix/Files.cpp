@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <ctime>
+#include <cctype>
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -323,6 +326,35 @@ std::string WorkingFolder() {
 
 bool IsAbsolutePath(const std::string& utf8Name) {
     return !utf8Name.empty() && (utf8Name[0] == '/' || utf8Name[0] == '\\');
+}
+
+int RemoveStaleReplacements(const std::string& utf8Name, int minimumAgeSeconds) {
+    const std::string path = NativePath(utf8Name);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (dir == nullptr) return 0;
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // Exactly the pattern of a replacement: the prefix, twelve letters or digits, ".tmp".
+        if (name.size() != prefix.size() + 12 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        bool random = true;
+        for (size_t i = prefix.size(); i < prefix.size() + 12; ++i)
+            random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+        const std::string full = folder + "/" + name;
+        struct stat st;
+        if (!random || ::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < minimumAgeSeconds)
+            continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 } // namespace platform

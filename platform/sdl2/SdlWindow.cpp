@@ -1,5 +1,7 @@
 #include "platform/sdl2/SdlWindow.h"
 
+#include "platform/Termination.h"
+
 #include "platform/Cp1252.h"
 #include "platform/IconResource.h"
 #include "platform/InputJournal.h"
@@ -321,8 +323,16 @@ bool SdlWindow::PumpNative(bool wait) {
     SDL_Event event;
     NoteEventsPumped();
     if (wait) {
-        if (SDL_WaitEvent(&event) == 0) return false;
-        Translate(event);
+        // Waits in short steps, so that a termination request is taken without another event.
+        for (;;) {
+            SDL_ClearError();
+            if (SDL_WaitEventTimeout(&event, 100) != 0) {
+                Translate(event);
+                break;
+            }
+            if (*SDL_GetError() != '\0') return false; // no events can come
+            if (TerminationRequestPending()) return true;
+        }
     }
     while (SDL_PollEvent(&event))
         Translate(event);

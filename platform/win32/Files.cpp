@@ -354,4 +354,35 @@ bool IsAbsolutePath(const std::string& utf8Name) {
            (utf8Name[2] == '\\' || utf8Name[2] == '/');
 }
 
+int RemoveStaleReplacements(const std::string& utf8Name, int minimumAgeSeconds) {
+    const std::wstring path = Wide(utf8Name);
+    const size_t slash = path.rfind(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring prefix = L"." + (slash == std::wstring::npos ? path : path.substr(slash + 1)) + L".";
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + prefix + L"*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FILETIME nowFile;
+    ::GetSystemTimeAsFileTime(&nowFile);
+    auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const uint64_t now = ticks(nowFile);
+    int removed = 0;
+    do {
+        const std::wstring name = found.cFileName;
+        // Exactly the pattern of a replacement: the prefix, twelve letters or digits, ".tmp".
+        if (name.size() != prefix.size() + 12 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;
+        bool random = true;
+        for (size_t i = prefix.size(); i < prefix.size() + 12; ++i)
+            random = random && name[i] < 128 && std::isalnum(static_cast<int>(name[i]));
+        const uint64_t written = ticks(found.ftLastWriteTime);
+        if (!random || now < written || (now - written) / 10000000ull < static_cast<uint64_t>(minimumAgeSeconds))
+            continue;
+        if (::DeleteFileW((folder + name).c_str())) ++removed;
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return removed;
+}
+
 } // namespace platform

@@ -69,19 +69,23 @@ TEST(Registry, LoadTextLineRules) {
     EXPECT_EQ(r.Size(), 6u);
 }
 
-// A huge file of this name (not a settings file) costs no more than its first megabyte.
-TEST(Registry, LoadTextReadsOnlyTheStartOfAHugeFile) {
+// A line too long to keep (10 MB) costs no more than its limit and is skipped with a warning; the
+// keys after it are read, so a rewrite keeps them. A byte-order mark and blanks around '=' are not
+// part of a key.
+TEST(Registry, LoadTextSkipsAHugeLineAndKeepsTheRest) {
     TempDir dir;
     {
         std::ofstream out(dir / "s.ini", std::ios::binary);
-        out << "first=1\n" << std::string(3 << 20, 'x') << "\nlate=2\n";
+        out << "\xEF\xBB\xBF" << "first = 1\r\n" << std::string(10 << 20, 'x') << "=y\nlate=2\n\tControl.Fire =\t30\r\n";
     }
     LocalRegistry r;
     Nuvo::DebugCapture capture;
     ASSERT_TRUE(r.LoadText(dir / "s.ini"));
-    EXPECT_EQ(r.GetInt("first"), 1);
-    EXPECT_FALSE(r.HasKey("late"));
-    EXPECT_TRUE(capture.Contains("only the first"));
+    EXPECT_EQ(r.GetString("first"), "1");
+    EXPECT_EQ(r.GetString("late"), "2");
+    EXPECT_EQ(r.GetString("Control.Fire"), "30");
+    EXPECT_EQ(r.Size(), 3u);
+    EXPECT_TRUE(capture.Contains("line 2 is longer than"));
 }
 
 TEST(Registry, LoadTextOfAMissingFileEmptiesTheRegistry) {

@@ -15,7 +15,7 @@ using platform::journal::Event;
 namespace {
 
 Event Make(uint8_t kind, uint32_t target, uint32_t call, uint32_t message = 0, uint64_t w = 0, int64_t l = 0,
-           std::vector<uint8_t> data = {}) {
+           std::vector<platform::journal::StateChange> changes = {}) {
     Event e;
     e.kind = kind;
     e.target = target;
@@ -23,8 +23,16 @@ Event Make(uint8_t kind, uint32_t target, uint32_t call, uint32_t message = 0, u
     e.message = message;
     e.wParam = w;
     e.lParam = l;
-    e.data = std::move(data);
+    e.changes = std::move(changes);
     return e;
+}
+
+// A state of `size` bytes, each set to 7.
+std::vector<platform::journal::StateChange> Sevens(uint32_t size) {
+    std::vector<platform::journal::StateChange> changes;
+    for (uint32_t i = 0; i < size; ++i)
+        changes.push_back({i, 7});
+    return changes;
 }
 
 Demo Sample() {
@@ -49,14 +57,14 @@ Demo Sample() {
     d.journal.passes[1].frameNs = 10000000;
     d.journal.passes[1].events = {Make(Event::Queue, 0, 1, 0x100, 0x27, 0x014D0001),
                                   Make(Event::Queue, UINT32_MAX, 2, 0x10, 0, -5),
-                                  Make(Event::DeviceState, 0, 1, 0, 0, 0, {0, 0x80, 0, 0}),
-                                  Make(Event::DeviceState, 1, 1, 0, 0, 0, std::vector<uint8_t>(300, 7))};
+                                  Make(Event::DeviceState, 0, 1, 4, 0, 0, {{1, 0x80}}),
+                                  Make(Event::DeviceState, 1, 1, 300, 0, 0, Sevens(300))};
     d.journal.passes[2].frameNs = 10000000;
     d.journal.passes[3].frameNs = 16700001;
     d.journal.passes[3].events = {Make(Event::Activate, 0, 1),
                                   Make(Event::Deactivate, 0, 3),
                                   Make(Event::Resize, 0, 2, 0, 960, 600),
-                                  Make(Event::DeviceState, 0, 2, 0, 0, 0, {0, 0, 0, 0}),
+                                  Make(Event::DeviceState, 0, 2, 4, 0, 0, {{1, 0}}),
                                   Make(Event::Cursor, 0, 1, 1, static_cast<uint32_t>(-3), 250),
                                   Make(Event::ActiveWindow, 0, 1, 1),
                                   Make(Event::MouseButtons, 0, 4, 5)};
@@ -163,6 +171,53 @@ TEST(DemoFile, DamagedFilesSayWhatIsWrong) {
     }
 }
 
+// Bytes of a demo whose PASS chunk is `passes` (a u32 count and the passes), the rest minimal.
+std::vector<uint8_t> WithPasses(const std::vector<uint8_t>& passes) {
+    Demo d = Sample();
+    d.journal.passes.clear();
+    std::vector<uint8_t> b = EncodeDemo(d);
+    const size_t at = ChunkAt(b, "PASS");
+    b.erase(b.begin() + static_cast<long>(at + 8), b.begin() + static_cast<long>(at + 12));
+    b.insert(b.begin() + static_cast<long>(at + 8), passes.begin(), passes.end());
+    PutU32(b, at + 4, static_cast<uint32_t>(passes.size()));
+    Resign(b);
+    return b;
+}
+
+// One pass (flags 2) holding `count` copies of `event`.
+std::vector<uint8_t> OnePass(const std::vector<uint8_t>& event, uint32_t count) {
+    std::vector<uint8_t> b = {1, 0, 0, 0, 2};
+    for (uint32_t v = count; ; v >>= 7) {
+        b.push_back(static_cast<uint8_t>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0)));
+        if (v < 0x80) break;
+    }
+    b.reserve(b.size() + event.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        b.insert(b.end(), event.begin(), event.end());
+    return b;
+}
+
+TEST(DemoFile, HostileCountsStayWithinASmallMultipleOfTheFileOrAreRefused) {
+    // 150 000 polls of a 64 KiB state that change nothing: kept as what changed, so the demo takes
+    // a small multiple of its bytes instead of 150 000 copies of the state.
+    const std::vector<uint8_t> quiet = WithPasses(OnePass({Event::DeviceState, 0, 1, 0x80, 0x80, 0x04, 0}, 150000));
+    Demo d;
+    ASSERT_EQ(Decoded(quiet, d), "");
+    EXPECT_LE(MemoryOf(d), 32 * quiet.size());
+    // Six million three-byte events would take far more than the file: refused before anything
+    // is allocated for them.
+    Demo big;
+    EXPECT_NE(Decoded(WithPasses(OnePass({Event::Activate, 0, 1}, 6000000)), big).find("MiB of memory"),
+              std::string::npos);
+    // A pump no run reaches (the loop that waits for it would spin for minutes).
+    Demo far;
+    EXPECT_NE(Decoded(WithPasses(OnePass({Event::Activate, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 1)), far)
+                  .find("event number out of range"),
+              std::string::npos);
+    EXPECT_NE(Decoded(WithPasses(OnePass({Event::Activate, 0, 0}, 1)), far).find("event number out of range"),
+              std::string::npos);
+}
+
 TEST(DemoCompare, TracesReportTheFirstDifferentLine) {
     struct Case {
         const char *recorded, *played, *expected;
@@ -184,18 +239,20 @@ TEST(DemoCompare, TracesReportTheFirstDifferentLine) {
 
 TEST(DemoCompare, LevelFilesMustBeTheRecordedOnes) {
     const std::vector<DemoLevel> now = {{"data/level1.dat", true, 10, 1}, {"data/level2.dat", false, 0, 0}};
-    const std::vector<std::string> all = {"data/level1.dat", "data/level2.dat", "data/level9.dat"};
-    EXPECT_EQ(CompareLevels(now, now, all), "");
+    EXPECT_EQ(CompareLevels(now, now, {"data/level1.dat", "data/level2.dat"}), "");
     EXPECT_NE(
-        CompareLevels({{"data/level1.dat", true, 10, 2}}, now, all).find("data/level1.dat is not the file"),
+        CompareLevels({{"data/level1.dat", true, 10, 2}}, now, {"data/level1.dat"}).find("data/level1.dat is not the file"),
         std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 11, 1}}, now, all).find("changed"), std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now, all).find("missing now"),
+    EXPECT_NE(CompareLevels({{"data/level1.dat", true, 11, 1}}, now, {"data/level1.dat"}).find("changed"), std::string::npos);
+    EXPECT_NE(CompareLevels({{"data/level2.dat", true, 0, 0}}, now, {"data/level2.dat"}).find("missing now"),
               std::string::npos);
-    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now, all).find("not a level file"),
+    EXPECT_NE(CompareLevels({{"data/level9.dat", true, 0, 0}}, now, {"data/level9.dat"}).find("not a level file"),
               std::string::npos);
     // A level the run never used may have changed.
-    EXPECT_EQ(CompareLevels({{"data/level1.dat", true, 10, 2}}, now, {"data/level2.dat"}), "");
+    EXPECT_EQ(CompareLevels({{"data/level1.dat", true, 10, 2}, now[1]}, now, {"data/level2.dat"}), "");
+    // A level it used must be in the demo's list, or nothing could be checked.
+    EXPECT_NE(CompareLevels({}, now, {"data/level1.dat"}).find("data/level1.dat was played but the demo does not"),
+              std::string::npos);
 }
 
 TEST(DemoCompare, TheLevelsARunUsedComeFromItsTrace) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -110,6 +112,119 @@ TEST_F(DemoRun, ADamagedDemoIsRefused) {
     EXPECT_NE(Errors().find("look.txt:2: beside --play a script may only wait and take shots"),
               std::string::npos)
         << Errors();
+}
+
+TEST_F(DemoRun, ARecordingEndsAtTheLongestDemoAndStillPlays) {
+    // The limit lowered for the test: the run is closed before it and says so.
+    ::setenv("VANTOR_DEMO_MAX_PASSES", "600", 1);
+    WriteFile(work / "s.txt", "wait 20\ntap P\nwait 2000\n");
+    const int recorded = Run("--headless --script s.txt --trace rec.txt --record d.demo");
+    const int played = Play();
+    ::unsetenv("VANTOR_DEMO_MAX_PASSES");
+    EXPECT_EQ(recorded, 0);
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    EXPECT_LE(demo.journal.passes.size(), 600u);
+    EXPECT_GT(demo.journal.passes.size(), 50u);
+    EXPECT_EQ(played, 0) << Errors();
+    EXPECT_EQ(ReadFile(work / "play.txt"), ReadFile(work / "rec.txt"));
+    EXPECT_EQ(Play(), 0) << Errors(); // and without the lowered limit too
+    Run("--headless --script s.txt --record d.demo");
+    EXPECT_EQ(Errors().find("longest demo"), std::string::npos);
+}
+
+TEST_F(DemoRun, AnInactiveWaitForAFarPumpEndsAtOnce) {
+    Record("wait 20\ntap P\nwait 30\n");
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    using platform::journal::Event;
+    Event off, on;
+    off.kind = Event::Deactivate;
+    off.call = 1;
+    on.kind = Event::Activate;
+    on.call = 999999;
+    demo.journal.passes[40].events.push_back(off);
+    demo.journal.passes[41].events.push_back(on);
+    ASSERT_TRUE(Vantor::WriteDemo((work / "d.demo").string(), demo, error)) << error;
+    // The window waits inactive in pass 41 for the pump that activates it, which comes at once.
+    const int status = Play();
+    EXPECT_TRUE(status == 0 || status == 3) << status << Errors();
+}
+
+TEST_F(DemoRun, AQuitMessageWithAnyParameterIsNoFailedStart) {
+    Record("wait 20\ntap P\nwait 30\n");
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    platform::journal::Event quit;
+    quit.kind = platform::journal::Event::Queue;
+    quit.target = UINT32_MAX;
+    quit.call = 1;
+    quit.message = 0x12; // the quit message
+    quit.wParam = 1;
+    demo.journal.passes[30].events.push_back(quit);
+    ASSERT_TRUE(Vantor::WriteDemo((work / "d.demo").string(), demo, error)) << error;
+    const int status = Play();
+    EXPECT_TRUE(status == 0 || status == 3) << status << Errors();
+}
+
+// Saves cut short leave hidden new files beside the level: old ones of that pattern go at the
+// start, a fresh one (another instance saving) and other names stay.
+TEST_F(DemoRun, StaleFilesOfSavesCutShortAreRemovedAtTheStart) {
+    const fs::path data = program / "data";
+    for (const char* name : {".level1.dat.abcdefABCD12.tmp", ".level2.dat.x1y2z3x1y2z3.tmp", ".level1.dat.short.tmp",
+                             ".level3.dat.fresh0fresh0.tmp", "other.abcdefABCD12.tmp"})
+        WriteFile(data / name, "cut");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name : {".level1.dat.abcdefABCD12.tmp", ".level2.dat.x1y2z3x1y2z3.tmp", ".level1.dat.short.tmp",
+                             "other.abcdefABCD12.tmp"})
+        fs::last_write_time(data / name, old);
+    WriteFile(work / "s.txt", "wait 2\n");
+    ASSERT_EQ(Run("--headless --script s.txt"), 0) << Errors();
+    EXPECT_FALSE(fs::exists(data / ".level1.dat.abcdefABCD12.tmp"));
+    EXPECT_FALSE(fs::exists(data / ".level2.dat.x1y2z3x1y2z3.tmp"));
+    EXPECT_TRUE(fs::exists(data / ".level1.dat.short.tmp"));
+    EXPECT_TRUE(fs::exists(data / ".level3.dat.fresh0fresh0.tmp"));
+    EXPECT_TRUE(fs::exists(data / "other.abcdefABCD12.tmp"));
+}
+
+TEST_F(DemoRun, ALevelSavedWhileRecordingIsToldThen) {
+    Record("wait 20\ntap E\nwait 20\ntap F2\nwait 20\n");
+    EXPECT_NE(Errors().find("vantor: warning: level 1 was saved while recording a demo"), std::string::npos)
+        << Errors();
+}
+
+TEST_F(DemoRun, AnInstalledGameChecksAndRecordsThePlayersOwnLevel) {
+    // A per-user level 1 beside the shipped one, in a program folder that cannot be written.
+    const fs::path data = root / "share";
+    fs::create_directories(data / "vantor" / "data");
+    std::string own = ReadFile(program / "data" / "level1.dat");
+    own[own.size() / 2] ^= 1;
+    WriteFile(data / "vantor" / "data" / "level1.dat", own);
+    fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string env = "XDG_DATA_HOME=" + Quote(data.string()) + " XDG_CONFIG_HOME=" +
+                            Quote((root / "config").string()) + " ";
+    auto run = [&](const std::string& args) {
+        return ExitStatus("cd " + Quote(work.string()) + " && " + env + Quote(Binary().string()) + " " + args +
+                          " > out.txt 2> err.txt");
+    };
+    WriteFile(work / "s.txt", "wait 20\ntap P\nwait 30\n");
+    EXPECT_EQ(run("--headless --script s.txt --trace rec.txt --record d.demo"), 0) << Errors();
+    Vantor::Demo demo;
+    std::string error;
+    ASSERT_TRUE(Vantor::ReadDemo((work / "d.demo").string(), demo, error)) << error;
+    ASSERT_FALSE(demo.levels.empty());
+    EXPECT_EQ(demo.levels[0].crc, Vantor::Crc32(reinterpret_cast<const uint8_t*>(own.data()), own.size()));
+    EXPECT_EQ(run("--headless --play d.demo --fast"), 0) << Errors();
+    // The player's level changes again: the demo names it instead of playing a different game.
+    own[own.size() / 3] ^= 1;
+    WriteFile(data / "vantor" / "data" / "level1.dat", own);
+    EXPECT_EQ(run("--headless --play d.demo --fast"), 2);
+    EXPECT_NE(Errors().find("recorded with other level files: data/level1.dat"), std::string::npos) << Errors();
+    fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The demos made by tools/levelbot finish their level without cheats. The program runs from a

@@ -33,9 +33,11 @@ class Desktop : public ProgramFixture {
     }
 
     // An X server with a screen of this size, and the game in it with a trace; sets `window`.
-    void StartGame(int width, int height) {
+    void StartGame(int width, int height, const std::vector<std::string>& extra = {}) {
         ASSERT_TRUE(x.Start(width, height, (root / "xvfb.log").string())) << x.error;
-        ASSERT_GT(x.Launch(work.string(), {Binary().string(), "--trace", "t.txt"}), 0);
+        std::vector<std::string> args = {Binary().string(), "--trace", "t.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_GT(x.Launch(work.string(), args), 0);
         // SDL may make the window again when it first draws into it: look for it once the menu
         // is up and has drawn a few frames.
         ASSERT_TRUE(WaitForTrace("state=GSMenu")) << ReadFile(work / "err.txt");
@@ -261,6 +263,14 @@ TEST_F(Desktop, WindowNamesItsLauncherAndCarriesTheIcon) {
     EXPECT_EQ(values[0], static_cast<uint32_t>(icon.width));
     EXPECT_EQ(values[1], static_cast<uint32_t>(icon.height));
     EXPECT_TRUE(std::equal(icon.px.begin(), icon.px.end(), values.begin() + 2)) << "the icon's pixels differ";
+
+// Started in full screen, Alt+Enter goes to a window of the configured scale (3: 480 x 300), not to
+// the bare page size.
+TEST_F(Desktop, AltEnterFromAFullScreenStartGivesTheConfiguredWindow) {
+    StartGame(800, 600, {"-f"});
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "800x600"; })) << x.Size(window);
+    x.Tool("xdotool key alt+Return");
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return x.Size(window) == "480x300"; })) << x.Size(window);
 }
 
 // Without any display the game says so and ends with status 1, instead of running unseen on a

@@ -25,7 +25,11 @@ mkdir -p "$build/crashes"
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t"
     log=$build/fuzz_$t.log
-    "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    # Memory bounds: a demo is read into a small multiple of its bytes, so a memory bomb fails it.
+    limits="-rss_limit_mb=2048 -malloc_limit_mb=1024"
+    [ "$t" = demo ] && limits="-rss_limit_mb=512 -malloc_limit_mb=64"
+    # shellcheck disable=SC2086
+    "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 $limits \
         -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
         "$build/corpus/$t" "$root/tests/fuzz/corpus/$t" > "$log" 2>&1
     rc=$?

@@ -194,6 +194,19 @@ TEST_F(Program, BadOptionsAndScriptsEndWithStatus2) {
     EXPECT_FALSE(fs::exists(work / "settings.ini")); // none of them started the game
 }
 
+// A script from a pipe is read to its end, though its size reads as 0.
+TEST_F(Program, AScriptFromAPipeIsReadToItsEnd) {
+    auto piped = [&](const std::string& script) {
+        WriteFile(work / "p.txt", script);
+        return ExitStatus("cd " + Quote(work.string()) + " && cat p.txt | " + Quote(Binary().string()) +
+                          " --headless --script /dev/stdin > out.txt 2> err.txt");
+    };
+    EXPECT_EQ(piped("wait 1\njump 3\n"), 2);
+    EXPECT_NE(Errors().find("/dev/stdin:2: unknown command"), std::string::npos) << Errors();
+    EXPECT_EQ(piped("wait 5\nshot piped.png\n"), 0) << Errors();
+    EXPECT_TRUE(fs::exists(work / "piped.png"));
+}
+
 TEST_F(Program, StartWithoutPicturesFailsNothing) {
     // Missing data files leave pictures out; the menu still runs and exits normally.
     fs::remove(program / "images");

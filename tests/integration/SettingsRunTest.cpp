@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -102,5 +106,66 @@ TEST_F(SettingsRun, OutOfRangeValuesAreBoundedAndUnknownKeysKept) {
         EXPECT_EQ(settings["Zz.Unknown"], "a=b ");
         Set(c.key, c.readBack);
         Set("Settings.FullScreen", "0");
+    }
+}
+
+// A file as other editors write it: a byte-order mark, blanks around '=', a line far too long.
+// Every key the player set survives the rewrite.
+TEST_F(SettingsRun, AFileFromAnotherEditorKeepsThePlayersKeys) {
+    WriteFile(work / "settings.ini", "\xEF\xBB\xBF" "Control.Fire=30\r\n" + std::string(10 << 20, 'z') +
+                                         "\r\nSettings.MusicVolume = 40\r\nZz.Mine=kept\r\n");
+    ASSERT_EQ(RunScript("wait 2\n"), 0) << Errors();
+    auto settings = ReadSettings(work / "settings.ini");
+    EXPECT_EQ(settings["Control.Fire"], "30");
+    EXPECT_EQ(settings["Settings.MusicVolume"], "40");
+    EXPECT_EQ(settings["Zz.Mine"], "kept");
+    EXPECT_EQ(settings.count("\xEF\xBB\xBF" "Control.Fire"), 0u);
+    EXPECT_NE(Errors().find("vantor: warning: settings.ini: line 2 is longer than"), std::string::npos) << Errors();
+}
+
+// Settings and screenshots that cannot be written are told on stderr, not only in the log.
+TEST_F(SettingsRun, FilesThatCannotBeWrittenAreToldOnStderr) {
+    // An installed game whose config folder is a file, and whose data folder is one too.
+    fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteFile(root / "config", "a file");
+    WriteFile(root / "share", "a file");
+    WriteFile(work / "s.txt", "wait 5\ntap F3\nwait 5\n");
+    const int status = ExitStatus("cd " + Quote(work.string()) + " && XDG_CONFIG_HOME=" + Quote((root / "config").string()) +
+                                  " XDG_DATA_HOME=" + Quote((root / "share").string()) + " " + Quote(Binary().string()) +
+                                  " --headless --script s.txt > out.txt 2> err.txt");
+    fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(Errors().find("vantor: warning: the settings file"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("could not be written; the changed settings are lost"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("vantor: warning: the screenshot"), std::string::npos) << Errors();
+    EXPECT_FALSE(fs::exists(work / "settings.ini"));
+}
+
+// A closed terminal or kill ends a headless run as a close would: the settings are written.
+TEST_F(SettingsRun, HangUpAndTerminateSaveTheSettings) {
+    for (int signal : {SIGHUP, SIGTERM}) {
+        fs::remove(work / "settings.ini");
+        fs::remove(work / "rc.txt");
+        fs::remove(work / "pid.txt");
+        fs::remove(work / "t.txt");
+        WriteFile(work / "s.txt", "wait 100000000\n");
+        std::system(("cd " + Quote(work.string()) + " && { " + Quote(Binary().string()) +
+                     " --headless --script s.txt --trace t.txt > out.txt 2> err.txt & echo $! > pid.txt; wait $!; "
+                     "echo $? > rc.txt; } &")
+                        .c_str());
+        auto until = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 600 && !done(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return done();
+        };
+        ASSERT_TRUE(until([&] { return ReadFile(work / "t.txt").find("state=GSMenu") != std::string::npos; }));
+        ASSERT_TRUE(until([&] { return ReadFile(work / "pid.txt").find('\n') != std::string::npos; }));
+        const pid_t pid = static_cast<pid_t>(std::atoi(ReadFile(work / "pid.txt").c_str()));
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        ASSERT_TRUE(until([&] { return !ReadFile(work / "rc.txt").empty(); })) << signal;
+        EXPECT_EQ(std::atoi(ReadFile(work / "rc.txt").c_str()), 0) << signal;
+        EXPECT_TRUE(fs::exists(work / "settings.ini")) << signal;
     }
 }
