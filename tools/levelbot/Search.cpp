@@ -14,6 +14,7 @@
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,7 @@ struct Shared {
     int reach = 0;
     double lastReport = 0;
     long tries = 0;
+    long tryFaults = 0; // page faults of the tries (each copies the pages it writes)
     int spotCount = 0;
     HardSpot spots[64];
 };
@@ -335,6 +337,11 @@ void ProbePass(CVantor& app) {
             m.y = game->level.player->y;
         }
         Send(g_run.probeFd, m);
+        if (g_shared != nullptr && g_run.settings.verbose) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            __atomic_fetch_add(&g_shared->tryFaults, usage.ru_minflt, __ATOMIC_RELAXED);
+        }
         _exit(0);
     }
     if (g_run.pass == g_run.probeChunkEnd && !g_run.probeHold) g_run.move = 0;
@@ -536,6 +543,9 @@ void Driver::End(CVantor& app, bool finished, const std::string& why) {
     if (g_shared != nullptr) {
         outcome.reach = g_shared->reach;
         outcome.tries = g_shared->tries;
+        if (settings.verbose && g_shared->tries > 0)
+            std::fprintf(stderr, "levelbot: %ld tries, %.0f page faults each\n", g_shared->tries,
+                         static_cast<double>(g_shared->tryFaults) / static_cast<double>(g_shared->tries));
         outcome.hardSpots.assign(g_shared->spots, g_shared->spots + g_shared->spotCount);
     }
     ApplyMove(0);
