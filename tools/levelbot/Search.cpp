@@ -446,7 +446,7 @@ bool Decide(CGSGame& game) {
 
 // A snapshot: plays the next segment in forked copies until one gets through; steps back (ends,
 // reporting the failure) or accepts a death when none does. Returns true in the copy that plays
-// on, false in a snapshot whose run cannot get on even with a death (the search ends there).
+// on, false in the first process when its run cannot get on even with a death (the search ends).
 bool Segment(CGSGame& game) {
     const Settings& s = g_run.settings;
     g_run.segmentEnd = g_run.pass + s.segmentPasses;
@@ -498,10 +498,13 @@ bool Segment(CGSGame& game) {
                      static_cast<long>(bestReach), static_cast<int>(ScrollXOf(game)));
     const Message m = tryOnce(bestAttempt, true);
     if (m.type == 0) return true;
-    if (m.type == Message::Failed) return false;
-    // The run got to the end of the search below: pass the word on and end.
-    if (g_run.parentFd < 0) _exit(m.type == Message::Finished ? 0 : 1);
-    Send(g_run.parentFd, m);
+    // Even with a death the run did not get on: the snapshots above try again from earlier, each
+    // accepting a death at once; the first process has nothing earlier to try and gives up.
+    if (m.type == Message::Failed && g_run.parentFd < 0) return false;
+    Message up = m;
+    if (up.type == Message::Failed) up.hops = INT_MAX / 2;
+    if (g_run.parentFd < 0) _exit(up.type == Message::Finished ? 0 : 1);
+    Send(g_run.parentFd, up);
     _exit(0);
 }
 
