@@ -39,7 +39,7 @@ for n in $levels; do
     wallj=$1 cpuj=$2
     same=no
     cmp -s "$out/level$n-jobs1.demo" "$out/level$n-jobs$jobs.demo" && same=yes
-    ratio=$(awk -v a="$wall1" -v b="$wallj" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    ratio=$(awk -v a="$wall1" -v b="$wallj" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
     printf '%-6s %-26s %-26s %-10s %-6s %s\n' "$n" "${wall1}s / ${cpu1}s ($load1)" "${wallj}s / ${cpuj}s ($loadj)" \
         "$same" "$ratio" "$(head -n 1 "$out/out-$n-$jobs.txt")"
 done
