@@ -9,14 +9,19 @@
 #include "input/KeyCodes.h"
 #include "platform/InputJournal.h"
 #include "platform/headless/HeadlessInput.h"
+#include "game/Trace.h"
+#include "tools/levelbot/Report.h"
 
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <algorithm>
+#include <csignal>
+#include <deque>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -28,12 +33,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+float ScrollXOf(const CGSGame& game) {
+    return game.level.scrollX;
+}
+
 // The nine moves: none, then the eight directions (bit 0 up, 1 down, 2 left, 3 right).
 constexpr int kMoves[9] = {0, 1, 2, 4, 8, 1 | 4, 1 | 8, 2 | 4, 2 | 8};
 
 // What a forked copy tells the process that forked it.
 struct Message {
-    enum Type : int32_t { Probe = 1, Finished = 2, Failed = 3 };
+    enum Type : int32_t { Probe = 1, Finished = 2, Failed = 3, Stopped = 4 };
     int32_t type = Failed;
     int32_t hops = 0; // Failed: snapshots the failure has already passed up through
     int32_t died = 0; // Probe: the ship died
@@ -70,6 +79,9 @@ struct Run {
     long levelDonePass = -1;
     bool closed = false;
     std::string deathsAt;
+    int lastDeathX = -1000;
+    int shipX = 0, shipY = 0; // where the ship was last seen, in map pixels
+    int sameSpotDeaths = 0;
 
     // Probe.
     int probeFd = -1;
@@ -82,6 +94,32 @@ struct Run {
 };
 
 Run g_run;
+
+// What every process of the search shares (one page mapped before the first fork): the furthest
+// scroll position reached, when progress was last printed, the hard spots met.
+struct Shared {
+    int reach = 0;
+    double lastReport = 0;
+    long tries = 0;
+    long tryFaults = 0; // page faults of the tries (each copies the pages it writes)
+    int spotCount = 0;
+    HardSpot spots[64];
+};
+Shared* g_shared = nullptr;
+
+void AddHardSpot(int x, int y, bool death) {
+    if (g_shared == nullptr) return;
+    HardSpot spot;
+    spot.x = x;
+    spot.y = y;
+    spot.death = death;
+    // Spots close to one already noted add nothing for the map.
+    for (int i = 0; i < g_shared->spotCount; ++i) {
+        const HardSpot& o = g_shared->spots[i];
+        if (o.death == death && std::abs(o.x - spot.x) < 8 && std::abs(o.y - spot.y) < 8) return;
+    }
+    if (g_shared->spotCount < static_cast<int>(std::size(g_shared->spots))) g_shared->spots[g_shared->spotCount++] = spot;
+}
 
 void OnGameEvent(void*, const Vantor::tGameEvent* event) {
     if (event == nullptr) return;
@@ -164,9 +202,27 @@ bool Fork(pid_t& pid, int& readFd, int& writeFd) {
     return false;
 }
 
+double Seconds() {
+    return std::chrono::duration<double>(Clock::now() - g_run.started).count();
+}
+
+// Past half the budget deaths are accepted at once; at its end the search stops.
 bool OverBudget() {
-    const double seconds = std::chrono::duration<double>(Clock::now() - g_run.started).count();
-    return seconds > g_run.settings.budgetSeconds;
+    return Seconds() > g_run.settings.budgetSeconds / 2;
+}
+
+bool BudgetSpent() {
+    return Seconds() > g_run.settings.budgetSeconds;
+}
+
+void ReportProgress(const CGSGame& game, bool force) {
+    if (g_shared == nullptr) return;
+    const int scroll = static_cast<int>(ScrollXOf(game));
+    g_shared->reach = std::max(g_shared->reach, scroll);
+    const double now = Seconds();
+    if (!force && now - g_shared->lastReport < 0.5) return;
+    g_shared->lastReport = now;
+    PrintProgress(g_run.settings, scroll, g_shared->reach, g_run.deaths, now);
 }
 
 // Keys change only when they should: setting a held key again would send a repeat message.
@@ -187,9 +243,6 @@ void ApplyMove(int move) {
     PressKey(Strata::KEY_RIGHT, (move & 8) != 0);
 }
 
-float ScrollX(const CGSGame& game) {
-    return game.level.scrollX;
-}
 
 // The eye's bolts can only be beaten back at it (shot while they come).
 bool IsBolt(const CUnit* u) {
@@ -219,28 +272,53 @@ double BossStrength(const CGSGame& game) {
     _exit(0);
 }
 
-// Tries a move in a forked copy: the move for a chunk, then holding still.
-Message Probe(int move, bool hold, const CGSGame& game) {
-    pid_t pid;
-    int readFd = -1, writeFd = -1;
-    if (Fork(pid, readFd, writeFd)) {
-        if (g_run.parentFd >= 0) close(g_run.parentFd);
-        g_run.parentFd = -1;
-        g_run.role = Run::Probe;
-        g_run.probeFd = writeFd;
-        g_run.move = kMoves[move];
-        g_run.probeStart = g_run.pass;
-        g_run.probeChunkEnd = g_run.pass + g_run.settings.chunkPasses;
-        g_run.probeEnd = g_run.pass + g_run.settings.lookaheadPasses;
-        g_run.probeScore = g_run.score;
-        g_run.probeBoss = BossStrength(game);
-        g_run.probeHold = hold;
-        g_run.died = false;
-        Message none;
-        none.type = 0;
-        return none; // type 0: this is the copy
+// Turns this forked copy into the try of a move: the move for a chunk, then holding still.
+void BecomeProbe(int move, bool hold, int writeFd, const CGSGame& game) {
+    if (g_run.parentFd >= 0) close(g_run.parentFd);
+    g_run.parentFd = -1;
+    g_run.role = Run::Probe;
+    g_run.probeFd = writeFd;
+    g_run.move = kMoves[move];
+    g_run.probeStart = g_run.pass;
+    g_run.probeChunkEnd = g_run.pass + g_run.settings.chunkPasses;
+    g_run.probeEnd = g_run.pass + g_run.settings.lookaheadPasses;
+    g_run.probeScore = g_run.score;
+    g_run.probeBoss = BossStrength(game);
+    g_run.probeHold = hold;
+    g_run.died = false;
+    // A try's trace is never read.
+    Vantor::Trace::Capture(nullptr);
+}
+
+// Tries the nine moves, up to `jobs` at once, and reads their results in the order of the
+// moves. False in a forked copy (which is now the try of its move).
+bool ProbeAll(bool hold, const CGSGame& game, Message (&results)[9]) {
+    struct Running {
+        pid_t pid;
+        int fd;
+    };
+    std::deque<Running> running;
+    const size_t jobs = static_cast<size_t>(std::max(1, g_run.settings.jobs));
+    int launched = 0;
+    for (int received = 0; received < 9; ++received) {
+        while (launched < 9 && running.size() < jobs) {
+            pid_t pid;
+            int readFd = -1, writeFd = -1;
+            if (Fork(pid, readFd, writeFd)) {
+                for (const Running& r : running)
+                    close(r.fd);
+                BecomeProbe(launched, hold, writeFd, game);
+                return false;
+            }
+            running.push_back({pid, readFd});
+            ++launched;
+            if (g_shared != nullptr) ++g_shared->tries;
+        }
+        const Running r = running.front();
+        running.pop_front();
+        results[received] = Receive(r.fd, r.pid);
     }
-    return Receive(readFd, pid);
+    return true;
 }
 
 void ProbePass(CVantor& app) {
@@ -255,10 +333,15 @@ void ProbePass(CVantor& app) {
         m.scoreGain = static_cast<double>(g_run.score - g_run.probeScore);
         if (game != nullptr) m.bossDamage = g_run.probeBoss - BossStrength(*game);
         if (game != nullptr && game->level.player != nullptr) {
-            m.x = game->level.player->x - ScrollX(*game);
+            m.x = game->level.player->x - ScrollXOf(*game);
             m.y = game->level.player->y;
         }
         Send(g_run.probeFd, m);
+        if (g_shared != nullptr && g_run.settings.verbose) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            __atomic_fetch_add(&g_shared->tryFaults, usage.ru_minflt, __ATOMIC_RELAXED);
+        }
         _exit(0);
     }
     if (g_run.pass == g_run.probeChunkEnd && !g_run.probeHold) g_run.move = 0;
@@ -276,7 +359,7 @@ Goal FindGoal(const CGSGame& game) {
     Goal goal;
     const CUnit* ship = game.level.player;
     if (ship == nullptr) return goal;
-    const double scroll = ScrollX(game);
+    const double scroll = ScrollXOf(game);
     const double shipX = ship->x - scroll, shipY = ship->y;
     double bestEnemy = 1e9, bestExtra = 1e9;
     for (const CUnit* u : game.level.units) {
@@ -332,7 +415,8 @@ double Value(const Message& m, int move, const Goal& goal) {
     return v;
 }
 
-void Decide(CGSGame& game) {
+// False in a forked copy that tries a move.
+bool Decide(CGSGame& game) {
     double best = -1;
     int bestMove = 0;
     bool anySurvives = false;
@@ -340,9 +424,10 @@ void Decide(CGSGame& game) {
     // First each move for a chunk and then holding still; when all of them die (aimed fire finds
     // a ship that stands), each move held through the look-ahead.
     for (int hold = 0; hold < 2 && !anySurvives; ++hold) {
+        Message results[9];
+        if (!ProbeAll(hold != 0, game, results)) return false;
         for (int move = 0; move < 9; ++move) {
-            const Message m = Probe(move, hold != 0, game);
-            if (m.type == 0) return; // this is the copy trying the move
+            const Message& m = results[move];
             const double v = Value(m, move, goal);
             if (!m.died) anySurvives = true;
             if (v > best) {
@@ -351,18 +436,23 @@ void Decide(CGSGame& game) {
             }
         }
     }
-    if (!anySurvives && !g_run.allowDeath) FailHere(0);
+    if (!anySurvives && !g_run.allowDeath) {
+        AddHardSpot(g_run.shipX, g_run.shipY, false);
+        FailHere(0);
+    }
     g_run.move = kMoves[bestMove];
+    return true;
 }
 
 // A snapshot: plays the next segment in forked copies until one gets through; steps back (ends,
-// reporting the failure) or accepts a death when none does. Returns in the copy that plays on.
-void Segment(CGSGame& game) {
+// reporting the failure) or accepts a death when none does. Returns true in the copy that plays
+// on, false in the first process when its run cannot get on even with a death (the search ends).
+bool Segment(CGSGame& game) {
     const Settings& s = g_run.settings;
     g_run.segmentEnd = g_run.pass + s.segmentPasses;
     if (OverBudget()) {
         g_run.allowDeath = true;
-        return;
+        return true;
     }
     int maxHops = 0;
     int64_t bestReach = -1;
@@ -384,8 +474,9 @@ void Segment(CGSGame& game) {
     };
     for (int attempt = 0; attempt < s.triesPerSegment; ++attempt) {
         const Message m = tryOnce(attempt, false);
-        if (m.type == 0) return;
-        if (m.type == Message::Finished) {
+        if (m.type == 0) return true;
+        if (m.type == Message::Finished || m.type == Message::Stopped) {
+            if (g_run.parentFd < 0) _exit(m.type == Message::Finished ? 0 : 1);
             Send(g_run.parentFd, m);
             _exit(0);
         }
@@ -399,14 +490,17 @@ void Segment(CGSGame& game) {
     if (maxHops < s.maxStepsBack && g_run.parentFd >= 0 && !OverBudget()) {
         if (s.verbose)
             std::fprintf(stderr, "levelbot: stepping back from pass %ld (view at x=%d)\n", g_run.pass,
-                         static_cast<int>(ScrollX(game)));
+                         static_cast<int>(ScrollXOf(game)));
         FailHere(maxHops + 1);
     }
-    std::fprintf(stderr, "levelbot: no way past pass %ld (view at x=%d) without a death; accepting one\n",
-                 static_cast<long>(bestReach), static_cast<int>(ScrollX(game)));
+    if (s.verbose)
+        std::fprintf(stderr, "levelbot: no way past pass %ld (view at x=%d) without a death; accepting one\n",
+                     static_cast<long>(bestReach), static_cast<int>(ScrollXOf(game)));
     const Message m = tryOnce(bestAttempt, true);
-    if (m.type == 0) return;
-    // Whatever came of it has been tried as well as this snapshot can: pass it on and end.
+    if (m.type == 0) return true;
+    // Even with a death the run did not get on: the snapshots above try again from earlier, each
+    // accepting a death at once; the first process has nothing earlier to try and gives up.
+    if (m.type == Message::Failed && g_run.parentFd < 0) return false;
     Message up = m;
     if (up.type == Message::Failed) up.hops = INT_MAX / 2;
     if (g_run.parentFd < 0) _exit(up.type == Message::Finished ? 0 : 1);
@@ -420,17 +514,47 @@ bool IsTrial() {
     return g_run.role == Run::Probe;
 }
 
+double Elapsed() {
+    return Seconds();
+}
+
 Driver::Driver(const Settings& s) : Vantor::ScriptRunner({}, false), settings(s) {
     g_run = Run();
     g_run.settings = s;
     g_run.started = Clock::now();
+    void* page = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    g_shared = page == MAP_FAILED ? nullptr : new (page) Shared();
     GameData().events.AddHandler(nullptr, &OnGameEvent);
 }
 
-void Driver::ReportFinished() {
+void Driver::ReportEnd() {
     Message m;
-    m.type = Message::Finished;
+    m.type = outcome.finished ? Message::Finished : Message::Stopped;
     Send(g_run.parentFd, m);
+}
+
+// Ends the search in this process: the window closes as a user would close it, and the program
+// reports this run (and writes it as a demo).
+void Driver::End(CVantor& app, bool finished, const std::string& why) {
+    outcome.finished = finished;
+    outcome.ended = true;
+    outcome.why = why;
+    outcome.deaths = g_run.deaths;
+    outcome.passes = g_run.pass;
+    outcome.gamePasses = (finished ? g_run.levelDonePass : g_run.pass) - std::max(0L, g_run.gameStart);
+    outcome.deathsAt = g_run.deathsAt;
+    if (g_shared != nullptr) {
+        outcome.reach = g_shared->reach;
+        outcome.tries = g_shared->tries;
+        if (settings.verbose && g_shared->tries > 0)
+            std::fprintf(stderr, "levelbot: %ld tries, %.0f page faults each\n", g_shared->tries,
+                         static_cast<double>(g_shared->tryFaults) / static_cast<double>(g_shared->tries));
+        outcome.hardSpots.assign(g_shared->spots, g_shared->spots + g_shared->spotCount);
+    }
+    ApplyMove(0);
+    PressKey(Strata::KEY_RCONTROL, false);
+    g_run.closed = true;
+    platform::journal::PostInputMessage(app.GetWindowHandle(), platform::WM_CLOSE, 0, 0);
 }
 
 void Driver::OnPass(CVantor& app) {
@@ -446,21 +570,15 @@ void Driver::OnPass(CVantor& app) {
     auto* game = dynamic_cast<CGSGame*>(app.TopState());
     if (g_run.closed) return;
     if (g_run.levelDone) {
-        // The level is done: one more pass, then the window closes as a user would close it.
-        if (g_run.pass >= g_run.levelDonePass + 2) {
-            outcome.finished = true;
-            outcome.deaths = g_run.deaths;
-            outcome.passes = g_run.pass;
-            outcome.gamePasses = g_run.levelDonePass - g_run.gameStart;
-            outcome.deathsAt = g_run.deathsAt;
-            ApplyMove(0);
-            PressKey(Strata::KEY_RCONTROL, false);
-            g_run.closed = true;
-            platform::journal::PostInputMessage(app.GetWindowHandle(), platform::WM_CLOSE, 0, 0);
-        }
+        // The level is done: one more pass, then the run ends.
+        if (g_run.pass >= g_run.levelDonePass + 2) End(app, true, "");
         return;
     }
     if (game == nullptr) {
+        if (g_run.gameStart >= 0) {
+            End(app, false, "the game was lost (every life spent)");
+            return;
+        }
         // The menu: P starts the game.
         if (g_run.pass % 20 == 5) Tap(Strata::KEY_P);
         return;
@@ -470,13 +588,31 @@ void Driver::OnPass(CVantor& app) {
         g_run.segmentEnd = g_run.pass;
         g_run.nextDecision = g_run.pass;
     }
+    if (game->level.player != nullptr) {
+        g_run.shipX = static_cast<int>(game->level.player->x);
+        g_run.shipY = static_cast<int>(game->level.player->y);
+    }
+    ReportProgress(*game, false);
+    if (BudgetSpent()) {
+        End(app, false, "the time budget of " + std::to_string(static_cast<int>(settings.budgetSeconds)) +
+                            " s was spent");
+        return;
+    }
     if (g_run.died) {
         g_run.died = false;
         if (!g_run.allowDeath) FailHere(0);
-        g_run.deathsAt +=
-            (g_run.deathsAt.empty() ? "x=" : " x=") + std::to_string(static_cast<int>(ScrollX(*game)));
-        std::fprintf(stderr, "levelbot: the ship died at pass %ld (view at x=%d)\n", g_run.pass,
-                     static_cast<int>(ScrollX(*game)));
+        const int x = static_cast<int>(ScrollXOf(*game));
+        g_run.deathsAt += (g_run.deathsAt.empty() ? "x=" : " x=") + std::to_string(x);
+        g_run.sameSpotDeaths = std::abs(x - g_run.lastDeathX) < 60 ? g_run.sameSpotDeaths + 1 : 1;
+        g_run.lastDeathX = x;
+        AddHardSpot(g_run.shipX, g_run.shipY, true);
+        if (settings.verbose)
+            std::fprintf(stderr, "levelbot: the ship died at pass %ld (view at x=%d)\n", g_run.pass, x);
+        if (g_run.sameSpotDeaths >= settings.maxDeathsAtOneSpot) {
+            End(app, false, "the ship died " + std::to_string(g_run.sameSpotDeaths) + " times at x=" +
+                                std::to_string(x));
+            return;
+        }
     }
     if (game->playerDead) {
         ApplyMove(0);
@@ -487,13 +623,16 @@ void Driver::OnPass(CVantor& app) {
     if (g_run.pass >= g_run.segmentEnd) {
         if (settings.verbose)
             std::fprintf(stderr, "levelbot: pass %ld, view at x=%d, score %u\n", g_run.pass,
-                         static_cast<int>(ScrollX(*game)), g_run.score);
-        Segment(*game);
+                         static_cast<int>(ScrollXOf(*game)), g_run.score);
+        if (!Segment(*game)) {
+            End(app, false, "no way past x=" + std::to_string(static_cast<int>(ScrollXOf(*game))) +
+                                ", not even with a death");
+            return;
+        }
     }
     if (g_run.pass >= g_run.nextDecision) {
         g_run.nextDecision = g_run.pass + settings.chunkPasses;
-        Decide(*game);
-        if (g_run.role == Run::Probe) {
+        if (!Decide(*game)) {
             ProbePass(app);
             return;
         }

@@ -5,17 +5,22 @@
 // Every few passes (a chunk) the ship's next move is chosen: each of the nine moves (fire always
 // held) is tried in a forked copy of the game that plays it for the chunk and then holds still for
 // a short look-ahead; the move that survives longest and scores best wins. Forking copies the
-// whole game state, so a try costs only the passes it plays.
+// whole game state, so a try costs only the passes it plays. Up to `jobs` tries run at once (one
+// per core); their results are read in the order of the moves, so the choice does not depend on
+// which try ends first and the same level gives the same run with any number of jobs.
 //
 // Every segment (a few seconds) the committed run forks again and keeps the fork's parent as a
 // snapshot. When every move of a chunk dies, the segment fails and the snapshot plays it again
 // with other choices; when a snapshot's tries all fail, it steps back one segment further, up to
 // a limit, and beyond that the ship is allowed to die there (and respawns with Space). The run
-// that reaches the level's end writes the demo; the snapshots above it end with it.
+// that reaches the level's end writes the demo; the snapshots above it end with it. A run that
+// spends the time budget, loses the game or dies at one spot again and again ends the search as
+// not finished.
 
 #include "game/Automation.h"
 
 #include <string>
+#include <vector>
 
 namespace LevelBot {
 
@@ -26,34 +31,55 @@ struct Settings {
     int segmentPasses = 300;     // passes between snapshots
     int triesPerSegment = 3;     // attempts of a segment before stepping back
     int maxStepsBack = 2;        // segments to step back before a death is accepted
-    double budgetSeconds = 1100; // after this, deaths are accepted at once
+    int jobs = 2;                // tries of a move running at once
+    int maxDeathsAtOneSpot = 4;  // deaths in a row near one scroll position before giving up
+    double budgetSeconds = 600;  // the search ends unfinished after this; past half of it, deaths
+                                 // are accepted at once
+    int levelWidth = 0;          // the map's width in pixels (for progress)
     bool verbose = false;
+    bool json = false;           // progress and results as JSON lines
 };
 
-// Results the finishing run reports (filled in the process that found it).
+// A place where the search died or had to step back, in map pixels.
+struct HardSpot {
+    int x = 0, y = 0;
+    bool death = false; // else a step back
+};
+
+// Results of the run that ended the search (filled in the process that ended it).
 struct Outcome {
     bool finished = false;
+    bool ended = false;   // finished, or ended as not finished
+    std::string why;      // not finished: why the search stopped
     int deaths = 0;
+    int reach = 0;        // the furthest scroll position any run of the search got to
     long passes = 0;      // loop passes of the whole run (0.01 s each)
-    long gamePasses = 0;  // passes from the start of play to the level's end
+    long gamePasses = 0;  // passes from the start of play to the level's end (or the stop)
     std::string deathsAt; // "x=123 x=456 ..." scroll positions of the deaths
+    std::vector<HardSpot> hardSpots;
+    long tries = 0;       // tried moves over the whole search
 };
 
 // Whether this process is a forked trial of a move (whose frames need not be drawn).
 bool IsTrial();
 
+// Seconds since the search started.
+double Elapsed();
+
 // Drives the game; set as the application's script. Returns in the process whose run finished
-// (or failed for good); every other process of the search ends inside it.
+// (or ended the search unfinished); every other process of the search ends inside it.
 class Driver : public Vantor::ScriptRunner {
   public:
     explicit Driver(const Settings& settings);
     void OnPass(CVantor& app) override;
 
     const Outcome& Result() const { return outcome; }
-    // The winning process reports success to the snapshots above it (they then end).
-    void ReportFinished();
+    // The ending process tells the snapshots above it (they then end, the first one with exit
+    // status 0 when the level was finished, 1 when not).
+    void ReportEnd();
 
   private:
+    void End(CVantor& app, bool finished, const std::string& why);
     Settings settings;
     Outcome outcome;
 };

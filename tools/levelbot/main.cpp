@@ -1,32 +1,43 @@
 // levelbot: finds a run that finishes a level without the cheat keys and writes it as a demo.
 //
-//   levelbot [options] data/levelN.dat
+//   levelbot [options] LEVELFILE
+//     --level N      the level number the file is played as (1-4; default: from a name levelN.dat)
 //     -o FILE        the demo to write (default: levelN.demo in the working folder)
-//     --budget S     seconds of searching before deaths are accepted at once (default 1100)
+//     --budget S     seconds of searching; past half of it deaths are accepted at once, at its end
+//                    the search stops unfinished (default 600)
+//     --jobs N       tries run at once (default: the number of cores; 1 is the one-core search)
 //     --seed N       the run's random seed (default 1)
+//     --json         warnings, progress and the result as JSON lines on stdout (see Report.h)
 //     --verbose      report every segment and every step back
 //
-// The level file must lie in the data folder of a program folder (beside images/ and sounds/);
-// the game plays it as level N from a fresh start (no upgrades), headless, at 100 passes a second.
-// It prints the deaths (with where the view was) and the play time; exit 0 when the level was
-// finished, 1 when no run finished it, 2 for bad arguments.
+// The game plays the file as level N from a fresh start (no upgrades), headless, at 100 passes a
+// second, in a program folder: the file's own when it is that folder's data/levelN.dat, else a
+// temporary one holding a copy of it beside the built program's images and sounds. Exit 0 when
+// the level was finished, 1 when not (the run so far is written as the demo), 2 for bad arguments.
 
 #include "framework/Environment.h"
 #include "framework/ProgramPath.h"
 #include "game/DemoSession.h"
 #include "game/GSGame.h"
+#include "game/Level.h"
 #include "game/Vantor.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessWindowControl.h"
+#include "tools/levelbot/LevelCheck.h"
+#include "tools/levelbot/Report.h"
 #include "tools/levelbot/Search.h"
 
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
 
 // The game as the search runs it: the forked trials of a move do not draw (their pictures are
 // never looked at); the run that is kept draws as the game does.
@@ -47,11 +58,50 @@ SearchVantor theVantor;
 namespace {
 
 int Usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "levelbot: %s\nusage: levelbot [-o DEMO] [--budget SECONDS] [--seed N] [--verbose] data/levelN.dat\n",
-        why);
+    std::fprintf(stderr,
+                 "levelbot: %s\nusage: levelbot [--level N] [-o DEMO] [--budget SECONDS] [--jobs N] [--seed N] "
+                 "[--json] [--verbose] LEVELFILE\n",
+                 why);
     return 2;
+}
+
+bool IsProgramFolder(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder / "images", ec) && fs::is_directory(folder / "sounds", ec);
+}
+
+// The program folder of the built game: beside or above the folder of this executable.
+fs::path BuiltProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (fs::path folder = exe.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (IsProgramFolder(folder)) return folder;
+        if (folder == folder.root_path()) break;
+    }
+    return {};
+}
+
+// A program folder of its own for a level file that is not a program folder's data/levelN.dat:
+// the file copied in as data/levelN.dat, images and sounds linked from the built program's.
+fs::path TemporaryProgramFolder(const fs::path& levelFile, int level, const fs::path& built, std::string& error) {
+    char name[] = "/tmp/levelbot-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        error = "cannot create a temporary program folder";
+        return {};
+    }
+    const fs::path folder = name;
+    std::error_code ec;
+    fs::create_directories(folder / "data", ec);
+    if (!ec) fs::copy_file(levelFile, folder / "data" / ("level" + std::to_string(level) + ".dat"), ec);
+    if (!ec) fs::create_directory_symlink(built / "images", folder / "images", ec);
+    if (!ec) fs::create_directory_symlink(built / "sounds", folder / "sounds", ec);
+    if (ec) {
+        error = "cannot prepare " + folder.string() + ": " + ec.message();
+        fs::remove_all(folder, ec);
+        return {};
+    }
+    return folder;
 }
 
 } // namespace
@@ -59,6 +109,8 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
     std::string levelFile, out;
     LevelBot::Settings settings;
+    settings.jobs = std::max(1u, std::thread::hardware_concurrency());
+    settings.level = 0;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -71,10 +123,22 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || std::atof(v) <= 0) return Usage("--budget needs a number of seconds");
             settings.budgetSeconds = std::atof(v);
+        } else if (a == "--level") {
+            const char* v = value();
+            const int n = v ? std::atoi(v) : 0;
+            if (n < 1 || n > CGSGame::kLastLevel) return Usage("--level needs a level number 1-4");
+            settings.level = n;
+        } else if (a == "--jobs") {
+            const char* v = value();
+            const int n = v ? std::atoi(v) : 0;
+            if (n < 1 || n > 64) return Usage("--jobs needs a number 1-64");
+            settings.jobs = n;
         } else if (a == "--seed") {
             const char* v = value();
             if (!v) return Usage("--seed needs a number");
             seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+        } else if (a == "--json") {
+            settings.json = true;
         } else if (a == "--verbose") {
             settings.verbose = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -87,18 +151,37 @@ int main(int argc, char** argv) {
     }
     if (levelFile.empty()) return Usage("no level file given");
 
-    namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path level = fs::absolute(levelFile, ec);
+    if (!fs::is_regular_file(level, ec)) return Usage(("cannot find " + levelFile).c_str());
     std::smatch match;
     const std::string name = level.filename().string();
-    if (!std::regex_match(name, match, std::regex("level([1-4])\\.dat")))
-        return Usage("the level file must be named level1.dat ... level4.dat");
-    if (!fs::is_regular_file(level)) return Usage(("cannot find " + levelFile).c_str());
-    settings.level = std::stoi(match[1]);
-    const fs::path programFolder = level.parent_path().parent_path();
-    if (level.parent_path().filename() != "data")
-        return Usage("the level file must lie in a program folder's data folder");
+    const bool named = std::regex_match(name, match, std::regex("level([1-4])\\.dat"));
+    if (settings.level == 0) {
+        if (!named) return Usage("give the level number with --level N (the file is not named level1.dat ... level4.dat)");
+        settings.level = std::stoi(match[1]);
+    }
+    CLevel map;
+    if (!map.LoadLevelFile(level.string()) || map.width <= 0)
+        return Usage((levelFile + " is not a readable level file").c_str());
+    settings.levelWidth = map.width * CLevel::kTileSize;
+    for (const std::string& warning : LevelBot::CheckLevel(map))
+        LevelBot::PrintWarning(settings, warning);
+    map.ClearUnits();
+
+    // The program folder the game runs in.
+    fs::path programFolder = level.parent_path().parent_path();
+    fs::path temporary;
+    const bool inPlace = named && std::stoi(match[1]) == settings.level &&
+                         level.parent_path().filename() == "data" && IsProgramFolder(programFolder);
+    if (!inPlace) {
+        const fs::path built = BuiltProgramFolder();
+        if (built.empty()) return Usage("cannot find the built program's images and sounds");
+        std::string error;
+        temporary = TemporaryProgramFolder(level, settings.level, built, error);
+        if (temporary.empty()) return Usage(error.c_str());
+        programFolder = temporary;
+    }
     if (out.empty()) out = "level" + std::to_string(settings.level) + ".demo";
     out = fs::absolute(out, ec).string();
 
@@ -116,40 +199,37 @@ int main(int argc, char** argv) {
     Vantor::DemoSession demo;
     std::string error;
     options.record = out;
+    auto cleanUp = [&]() {
+        if (!temporary.empty()) fs::remove_all(temporary, ec);
+    };
     if (!demo.BeginRecording(options, error)) {
         std::fprintf(stderr, "levelbot: %s\n", error.c_str());
+        cleanUp();
         return 2;
     }
     platform::SetVirtualStep(options.dt);
     Nuvo::Gamebase::Keystone::SetProcessCommandLine("vantor");
 
-    const auto started = std::chrono::steady_clock::now();
     LevelBot::Driver driver(settings);
     theVantor.SetScript(&driver);
     const int result = theVantor.Run();
     theVantor.SetScript(nullptr);
-    // Only the run that finished the level (or the first process, when nothing did) gets here.
+    // Only the run that ended the search (or the first process, when the game did not start)
+    // gets here.
     const LevelBot::Outcome& o = driver.Result();
-    if (result == 1) {
+    if (result == 1 || !o.ended) {
         std::fprintf(stderr, "levelbot: the game could not start\n");
-        return 1;
-    }
-    if (!o.finished) {
-        std::fprintf(stderr, "levelbot: no run finished level %d\n", settings.level);
-        return 1;
+        cleanUp();
+        return 2;
     }
     if (!demo.FinishRecording(theVantor, out, error)) {
         std::fprintf(stderr, "levelbot: %s\n", error.c_str());
-        return 1;
+        cleanUp();
+        return 2;
     }
-    const double searched = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const long seconds = o.gamePasses / 100;
-    std::printf("level %d finished: %d death%s%s%s, play time %ld:%02ld (%ld passes), demo %s\n",
-                settings.level, o.deaths, o.deaths == 1 ? "" : "s", o.deathsAt.empty() ? "" : " at ",
-                o.deathsAt.c_str(), seconds / 60, seconds % 60, o.passes, out.c_str());
-    std::printf("(this search process ran %.0f s)\n", searched);
-    std::fflush(stdout);
-    driver.ReportFinished();
+    LevelBot::PrintResult(settings, o, LevelBot::Elapsed(), out);
+    cleanUp();
+    driver.ReportEnd();
     Nuvo::Environment::Instance().RemoveService("Application");
-    return 0;
+    return o.finished ? 0 : 1;
 }
