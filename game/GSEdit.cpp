@@ -107,7 +107,7 @@ IGameState* CGSEdit::Clone() const {
 }
 
 std::string CGSEdit::AutosavePath(int number) {
-    return Nuvo::WritableDataPath("autosave\\level" + std::to_string(number) + ".dat");
+    return Nuvo::WritableDataPath("data\\autosave-level" + std::to_string(number) + ".dat");
 }
 
 void CGSEdit::ForgetSession() {
@@ -302,8 +302,6 @@ void CGSEdit::OpenLevel(int number) {
         tParkedWork& work = parkedWorks[levelNumber];
         work.map = level;
         work.units = CEditHistory::Records(level.pendingUnits);
-    } else {
-        parkedWorks.erase(levelNumber);
     }
     levelNumber = number;
     level.ClearUnits();
