@@ -4,11 +4,16 @@
 #include "Common/Grafik/Image.h"
 #include "framework/ContentWarning.h"
 #include "framework/EventQueue.h"
+#include "framework/UserFiles.h"
+#include "game/EditHelp.h"
 #include "game/GameData.h"
+#include "game/TestPlay.h"
 #include "game/Unit.h"
+#include "game/UnitNames.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
 #include "input/XBasicInput.h"
+#include "platform/Files.h"
 #include "platform/InputJournal.h"
 #include "platform/Window.h"
 
@@ -58,7 +63,19 @@ constexpr int kEditorKeys[] = {
     KEY_DELETE,
     KEY_MOUSE_BUTTON_LEFT,
     KEY_MOUSE_BUTTON_RIGHT,
+    KEY_F1,
+    KEY_F5,
+    KEY_TAB,
+    KEY_Z,
+    KEY_Y,
+    KEY_N,
 };
+
+// The session kept between visits of the editor in one run.
+std::unique_ptr<CGSEdit>& KeptSession() {
+    static std::unique_ptr<CGSEdit> session;
+    return session;
+}
 
 // Adds d to a stored 32-bit field, wrapping around at the ends as the file's integers do.
 void StepField(int32_t& field, int d) {
@@ -90,7 +107,19 @@ IGameState* CGSEdit::Clone() const {
     return new CGSEdit(*this);
 }
 
+std::string CGSEdit::AutosavePath(int number) {
+    return Nuvo::WritableDataPath("data\\autosave-level" + std::to_string(number) + ".dat");
+}
+
+void CGSEdit::ForgetSession() {
+    KeptSession().reset();
+}
+
 bool CGSEdit::Init() {
+    if (std::unique_ptr<CGSEdit> kept = std::move(KeptSession())) {
+        TakeSession(*kept);
+        return true;
+    }
     levelNumber = 1;
     SetBrushType(0);
     selected = nullptr;
@@ -100,7 +129,164 @@ bool CGSEdit::Init() {
     messageTime = 0.0f;
     level.LoadLevel(levelNumber);
     level.scrollX = 0.0f;
+    parkedWorks.clear();
+    MarkClean();
+
+    // Work autosaved by an earlier run that ended before it was saved.
+    offer.clear();
+    for (int n = 1; n <= kAutosaveScan; ++n)
+        if (platform::FileExists(AutosavePath(n))) offer.push_back(n);
     return true;
+}
+
+void CGSEdit::Exit() {
+    EndStroke();
+    if (!keepSession && !Dirty() && parkedWorks.empty()) return;
+    keepSession = false;
+    Autosave(true);
+    auto kept = std::make_unique<CGSEdit>();
+    kept->TakeSession(*this);
+    KeptSession() = std::move(kept);
+}
+
+void CGSEdit::TakeSession(CGSEdit& from) {
+    level.ClearUnits();
+    level.pendingUnits.swap(from.level.pendingUnits);
+    static_cast<Nuvo::Gamebase::TileLayer2D<int>&>(level) = from.level;
+    level.scrollX = from.level.scrollX;
+    tileBrush = from.tileBrush;
+    levelNumber = from.levelNumber;
+    mode = from.mode;
+    SetBrushType(from.brushType);
+    selected = from.selected;
+    from.selected = nullptr;
+    mouseX = from.mouseX;
+    mouseY = from.mouseY;
+    message.clear();
+    messageTime = 0.0f;
+    std::swap(history, from.history);
+    baseline.swap(from.baseline);
+    fileLoaded = from.fileLoaded;
+    ++revision; // the "*" mark is worked out again
+    autosavedRevision = 0;
+    autosaveWritten = from.autosaveWritten;
+    autosaveTimer = 0.0f;
+    parkedWorks.swap(from.parkedWorks);
+    offer.clear();
+    showHelp = from.showHelp;
+    showHelpLine = from.showHelpLine;
+    keepSession = false;
+}
+
+void CGSEdit::MarkClean() {
+    EndStroke();
+    history.Clear();
+    fileLoaded = platform::FileExists(Nuvo::ReadableDataPath(CLevel::LevelName(levelNumber)));
+    baseline = fileLoaded ? level.FileBytes() : std::vector<uint8_t>();
+    ++revision;
+    autosaveWritten = platform::FileExists(AutosavePath(levelNumber));
+    autosaveTimer = 0.0f;
+}
+
+bool CGSEdit::Dirty() {
+    if (checkedRevision != revision) {
+        checkedRevision = revision;
+        dirty = !fileLoaded || level.FileBytes() != baseline;
+    }
+    return dirty;
+}
+
+void CGSEdit::Autosave(bool now) {
+    if (!Dirty()) {
+        // Back at what the file holds (saved, or undone): no autosave is needed any more.
+        if (autosaveWritten) platform::RemoveFile(AutosavePath(levelNumber));
+        autosaveWritten = false;
+        return;
+    }
+    if (autosaveWritten && autosavedRevision == revision) return;
+    if (!now && autosaveTimer < kAutosaveDelay) return;
+    autosaveTimer = 0.0f;
+    if (level.SaveLevelFile(AutosavePath(levelNumber))) {
+        autosaveWritten = true;
+        autosavedRevision = revision;
+    }
+}
+
+void CGSEdit::HandleOffer(const tEditInput& in) {
+    if (in.Pressed(KEY_Y)) {
+        RestoreOffer();
+    } else if (in.Pressed(KEY_N)) {
+        for (int n : offer)
+            platform::RemoveFile(AutosavePath(n));
+        offer.clear();
+        autosaveWritten = false;
+    } else if (in.Pressed(KEY_ESCAPE)) {
+        // Decided later: the files stay and are offered again.
+        offer.clear();
+        EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+    }
+}
+
+void CGSEdit::RestoreOffer() {
+    const std::vector<int> numbers = offer;
+    offer.clear();
+    for (int n : numbers) {
+        CLevel saved;
+        saved.keepStoredFields = true;
+        if (!saved.LoadLevelFile(AutosavePath(n))) continue;
+        tParkedWork& work = parkedWorks[n];
+        work.map = saved;
+        work.units = CEditHistory::Records(saved.pendingUnits);
+    }
+    if (!parkedWorks.empty()) OpenLevel(parkedWorks.begin()->first);
+}
+
+void CGSEdit::ShowMessage(const std::string& text) {
+    message = text;
+    messageTime = kMessageTime;
+}
+
+void CGSEdit::Paint(int cx, int cy) {
+    if (cx < 0 || cy < 0 || cx >= level.width || cy >= level.height) return;
+    const int index = cx + cy * level.width;
+    const int before = level.data[static_cast<size_t>(index)];
+    if (before == tileBrush) return;
+    level.SetTile(cx, cy, tileBrush);
+    stroke.push_back({index, before, tileBrush});
+    Changed();
+}
+
+void CGSEdit::EndStroke() {
+    if (stroke.empty()) return;
+    tEditStep step;
+    step.cells.swap(stroke);
+    step.selectedBefore = step.selectedAfter = CEditHistory::IndexOf(level.pendingUnits, selected);
+    history.Push(std::move(step));
+}
+
+void CGSEdit::Undo() {
+    EndStroke();
+    const int index = history.Undo(level);
+    if (index == -2) return;
+    selected = CEditHistory::At(level.pendingUnits, index);
+    Changed();
+}
+
+void CGSEdit::Redo() {
+    EndStroke();
+    const int index = history.Redo(level);
+    if (index == -2) return;
+    selected = CEditHistory::At(level.pendingUnits, index);
+    Changed();
+}
+
+void CGSEdit::ScrollTo(const CUnit* unit) {
+    if (unit == nullptr) return;
+    const double worldX = static_cast<double>(unit->startX) + unit->x;
+    const double left = level.scrollX;
+    if (worldX >= left && worldX < left + kPageWidth) return;
+    const double limit = std::max(0.0, static_cast<double>(level.width) * CLevel::kTileSize - kPageWidth);
+    level.scrollX = static_cast<float>(std::clamp(worldX - kPageWidth / 2, 0.0, limit));
 }
 
 void CGSEdit::SetBrushType(int type) {
@@ -110,11 +296,27 @@ void CGSEdit::SetBrushType(int type) {
 }
 
 void CGSEdit::OpenLevel(int number) {
+    // Unsaved work of the level being left is kept (and autosaved) until its number comes back.
+    EndStroke();
+    if (Dirty()) {
+        Autosave(true);
+        tParkedWork& work = parkedWorks[levelNumber];
+        work.map = level;
+        work.units = CEditHistory::Records(level.pendingUnits);
+    }
     levelNumber = number;
     level.ClearUnits();
     selected = nullptr;
     level.LoadLevel(levelNumber);
     level.SortPending();
+    MarkClean();
+    auto kept = parkedWorks.find(levelNumber);
+    if (kept != parkedWorks.end()) {
+        static_cast<Nuvo::Gamebase::TileLayer2D<int>&>(level) = kept->second.map;
+        CEditHistory::Rebuild(level, kept->second.units);
+        parkedWorks.erase(kept);
+        Changed();
+    }
 }
 
 void CGSEdit::Reinit(CUnit* unit) {
@@ -159,8 +361,20 @@ CUnit* CGSEdit::UnitAt(int worldX, int worldY) const {
 
 bool CGSEdit::Save() {
     if (level.SaveLevel(levelNumber)) {
-        message.clear();
-        messageTime = 0.0f;
+        // Play brings its own ship: one stored in the level is a second one.
+        int ships = 0;
+        for (const CUnit* u : level.pendingUnits)
+            if (u->type == CUnit::TYPE_PLAYER) ++ships;
+        if (ships > 0) {
+            ContentWarning("level %d saved with %d ship unit(s); play adds its own ship", levelNumber, ships);
+            ShowMessage("SAVED WITH " + std::to_string(ships) + " SHIP UNIT");
+        } else {
+            ShowMessage("SAVED");
+        }
+        fileLoaded = true;
+        baseline = level.FileBytes();
+        ++revision;
+        Autosave(true); // clean now: the autosave goes
         // A demo keeps the level files as they were at its start: the player has to know.
         if (platform::journal::Recording())
             ContentWarning("level %d was saved while recording a demo; the demo plays only with the level as it "
@@ -211,6 +425,27 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
     const int my = in.mouseY;
     mouseX = mx;
     mouseY = my;
+
+    // Autosaved work of an earlier run is offered first: Y takes it back, N drops it.
+    if (!offer.empty()) {
+        HandleOffer(in);
+        return;
+    }
+    if (in.Pressed(KEY_F1)) showHelp = !showHelp;
+    if (in.Pressed(KEY_TAB)) showHelpLine = !showHelpLine;
+    if (in.ctrl && in.Pressed(KEY_Z)) {
+        if (in.shift)
+            Redo();
+        else
+            Undo();
+    }
+    if (in.ctrl && in.Pressed(KEY_Y)) Redo();
+
+    // Unit edits are found by comparing the stored fields before and after the rules below.
+    const int levelBefore = levelNumber;
+    bool reloaded = false;
+    const tUnitList unitsBefore = CEditHistory::Records(level.pendingUnits);
+    const int selectedBefore = CEditHistory::IndexOf(level.pendingUnits, selected);
     // Painting and picking only where the play field is on the page: a dragged mouse may report
     // positions outside the window.
     const bool overField = mx >= 0 && mx < kPageWidth && my >= 0 && my < kPlayFieldHeight;
@@ -241,7 +476,7 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
         if (in.Pressed(KEY_SUBTRACT)) tileBrush = (tileBrush + kTileCount - 1) % kTileCount;
         const int cx = (scroll + mx) / CLevel::kTileSize;
         const int cy = my / CLevel::kTileSize;
-        if (in.Held(KEY_MOUSE_BUTTON_LEFT) && overField) level.SetTile(cx, cy, tileBrush);
+        if (in.Held(KEY_MOUSE_BUTTON_LEFT) && overField) Paint(cx, cy);
         if (in.Held(KEY_MOUSE_BUTTON_RIGHT) && overField) {
             // A damaged file may hold numbers that name no tile; those are not taken as the brush.
             const int value = level.GetTile(cx, cy);
@@ -332,11 +567,13 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
             auto it = std::find(list.begin(), list.end(), selected);
             if (it != list.end()) ++it;
             selected = it != list.end() ? *it : list.front();
+            ScrollTo(selected);
         }
         if (in.Pressed(KEY_2)) {
             auto it = std::find(list.begin(), list.end(), selected);
             if (it == list.end() || it == list.begin()) it = list.end();
             selected = *--it;
+            ScrollTo(selected);
         }
     }
 
@@ -376,7 +613,34 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
     if (in.Pressed(KEY_F4)) {
         level.LoadLevel(levelNumber);
         selected = nullptr;
+        MarkClean();
+        reloaded = true;
     }
+
+    // Test play of the level as it is now, from the view's position; play returns here.
+    if (in.Pressed(KEY_F5)) {
+        EndStroke();
+        keepSession = true;
+        Vantor::StartTestPlay(level, levelNumber, static_cast<int>(level.scrollX), "GSEdit");
+    }
+
+    // One undo step per unit edit; a paint stroke is one step when the button is let go.
+    if (levelNumber == levelBefore && !reloaded) {
+        tUnitList unitsAfter = CEditHistory::Records(level.pendingUnits);
+        if (unitsAfter != unitsBefore) {
+            tEditStep step;
+            step.unitsBefore = std::make_shared<const tUnitList>(unitsBefore);
+            step.unitsAfter = std::make_shared<const tUnitList>(std::move(unitsAfter));
+            step.selectedBefore = selectedBefore;
+            step.selectedAfter = CEditHistory::IndexOf(level.pendingUnits, selected);
+            history.Push(std::move(step));
+            Changed();
+        }
+    }
+    if (mode != EDIT_TILES || !in.Held(KEY_MOUSE_BUTTON_LEFT)) EndStroke();
+
+    autosaveTimer += dt;
+    Autosave(false);
 }
 
 void CGSEdit::DrawText(Graphic::GFXPage& page, int x, int y, const std::string& text) const {
@@ -395,17 +659,7 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
     const bool showReadouts = message.empty();
 
     if (mode == EDIT_PROPERTIES && selected != nullptr) {
-        // Only the selected unit's fields; the level is not drawn.
-        const CUnit* u = selected;
-        put(0, 0, "GROUP %d", u->group);
-        put(0, 10, "START AT X %d", u->startX);
-        put(0, 20, "HP %d", u->hp);
-        put(0, 30, "EXTRA1 %d", u->extra1);
-        put(0, 40, "EXTRA2 %d", u->extra2);
-        put(0, 50, "EXTRA3 %d", u->extra3);
-        put(0, 60, "EXTRA4 %d", u->extra4);
-        put(0, 70, "PICKUP %d", u->pickup);
-        put(0, 80, "FLAGS %08X", static_cast<unsigned>(u->flags));
+        RenderProperties(page);
     } else {
         level.Draw(page);
 
@@ -415,6 +669,19 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
             u->x = static_cast<float>(u->startX) + storedX;
             u->Draw(&level, &page);
             u->x = storedX;
+        }
+
+        // Units that are no part of a level (the ship, shots, explosions) are marked in red.
+        for (CUnit* u : level.pendingUnits) {
+            const Vantor::tUnitTypeInfo* info = Vantor::UnitTypeInfo(u->type);
+            if (info != nullptr && info->levelUnit) continue;
+            const tHitBox box = u->GetHitBox();
+            const int64_t shift = static_cast<int64_t>(u->startX) - scroll;
+            if (box.right + shift < 0 || box.left + shift >= kPageWidth) continue;
+            const int left = static_cast<int>(box.left + shift);
+            const int right = static_cast<int>(box.right + shift);
+            const uint32_t red = page.MapColor(0xFFFF2020);
+            page.Rectangle(left - 1, box.top - 1, right + 1, box.bottom + 1, red);
         }
 
         if (selected != nullptr) {
@@ -452,4 +719,69 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
 
     if (!showReadouts) DrawText(page, 0, kStatusY, message);
     put(150, kStatusY, "%d", levelNumber);
+    if (Dirty()) DrawText(page, 144, kStatusY, "*");
+
+    CVantor* app = CVantor::Get();
+    if (app == nullptr) return;
+    if (!offer.empty()) {
+        std::string numbers;
+        for (int n : offer) {
+            if (!numbers.empty()) numbers += ' ';
+            numbers += std::to_string(n);
+        }
+        page.Box(0, 20, kPageWidth - 1, 60, page.MapColor(0xFF101828));
+        DrawText(page, 4, 24, "UNSAVED WORK FOUND");
+        DrawText(page, 4, 33, "LEVEL " + numbers);
+        DrawText(page, 4, 42, "Y: RESTORE  N: DROP");
+        DrawText(page, 4, 51, "ESCAPE: DECIDE LATER");
+        return;
+    }
+    if (showHelp)
+        Vantor::DrawEditHelp(page, app->font, mode);
+    else if (showHelpLine && !(mode == EDIT_PROPERTIES && selected != nullptr))
+        Vantor::DrawEditHelpLine(page, app->font, 0, HelpLine());
+}
+
+std::string CGSEdit::HelpLine() const {
+    auto typeName = [](int type) {
+        const Vantor::tUnitTypeInfo* info = Vantor::UnitTypeInfo(type);
+        std::string name = Vantor::UnitShortName(type);
+        if (info == nullptr || !info->levelUnit) name += " (NO ENEMY)";
+        return name;
+    };
+    if (mode == EDIT_TILES) return "TILES  BRUSH " + std::to_string(tileBrush) + "  F1 KEYS";
+    std::string line = mode == EDIT_UNITS ? "UNITS  " : "PROPS  ";
+    if (selected != nullptr)
+        line += "SEL " + typeName(selected->type);
+    else
+        line += "PUT " + typeName(brushType);
+    return line;
+}
+
+void CGSEdit::RenderProperties(Graphic::GFXPage& page) {
+    // Only the selected unit's fields; the level is not drawn. Right of each extra field what the
+    // unit's class makes of it, and right of the group the unit's type.
+    const CUnit* u = selected;
+    char text[64];
+    auto put = [&](int x, int y, const char* format, auto... values) {
+        std::snprintf(text, sizeof text, format, values...);
+        DrawText(page, x, y, text);
+    };
+    put(0, 0, "GROUP %d", u->group);
+    put(0, 10, "START AT X %d", u->startX);
+    put(0, 20, "HP %d", u->hp);
+    put(0, 30, "EXTRA1 %d", u->extra1);
+    put(0, 40, "EXTRA2 %d", u->extra2);
+    put(0, 50, "EXTRA3 %d", u->extra3);
+    put(0, 60, "EXTRA4 %d", u->extra4);
+    put(0, 70, "PICKUP %d", u->pickup);
+    put(0, 80, "FLAGS %08X", static_cast<unsigned>(u->flags));
+
+    const Vantor::tUnitTypeInfo* info = Vantor::UnitTypeInfo(u->type);
+    if (info != nullptr) {
+        for (int i = 0; i < 4; ++i)
+            if (info->extra[i][0] != '\0') DrawText(page, 78, 30 + 10 * i, info->extra[i]);
+    }
+    DrawText(page, 78, 0, Vantor::UnitShortName(u->type));
+    if (info == nullptr || !info->levelUnit) DrawText(page, 78, 20, "(NO ENEMY)");
 }

@@ -6,12 +6,21 @@
 //
 // Modes: tiles (M) <-> units (Space) <-> properties. Keys in every mode: ] ("Plus") and - ("Minus")
 // change the level number, F2 saves, F4 reloads, Escape returns to the menu, Left/Right scroll.
+//
+// Beside those: Ctrl+Z / Ctrl+Y undo and redo every edit, F5 test-plays the level from the view,
+// F1 shows the keys, Tab the help line. Work that differs from its file is marked "*", kept when
+// the editor is left (and found again on the next visit in the run), written to an autosave file
+// and offered again when the program ended before it was saved.
 
 #include "app/GameState.h"
+#include "game/EditHistory.h"
 #include "game/Level.h"
 
 #include <bitset>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CUnit;
 
@@ -47,6 +56,8 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     static constexpr int kPageWidth = 160;
     static constexpr int kPageHeight = 100;
     static constexpr int kStatusY = 91; // the read-out line below the play field
+    static constexpr float kAutosaveDelay = 2.0f; // seconds between autosaves of changing work
+    static constexpr int kAutosaveScan = 999;     // autosaves of levels 1 to this are offered
 
     CGSEdit();
     // A copy shares the units of the level with the source (see CLevel) and gets a brush of its own.
@@ -55,8 +66,11 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     ~CGSEdit() override;
 
     Nuvo::Gamebase::IGameState* Clone() const override;
+    // Starts on level 1, or returns to the session kept when the editor was last left with
+    // unsaved work or for a test play; offers autosaved work found from an earlier run.
     bool Init() override;
-    void Exit() override {}
+    // Keeps the session (and autosaves unsaved work) for the next visit.
+    void Exit() override;
     // Reads the keys and the mouse, then applies the editing rules (Step).
     void Update(float dt) override;
     void Render(Nuvo::Graphic::GFXPage& page) override;
@@ -78,6 +92,18 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     // The text shown on the status line instead of the read-outs (empty: none).
     const std::string& Message() const { return message; }
 
+    // Whether the level differs from what its file held when it was loaded or last saved.
+    bool Dirty();
+    bool HelpShown() const { return showHelp; }
+    bool HelpLineShown() const { return showHelpLine; }
+    // Level numbers whose autosaved work is being offered (empty: no offer open).
+    const std::vector<int>& Offer() const { return offer; }
+    const CEditHistory& History() const { return history; }
+    // The autosave file of a level number.
+    static std::string AutosavePath(int number);
+    // Drops the session kept between visits (a new run starts without one).
+    static void ForgetSession();
+
     CLevel level;
     int tileBrush = 0;
     int levelNumber = 1;
@@ -87,13 +113,52 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     int brushType = 0;
 
   private:
+    // A level's unsaved map and units, kept while another level number is open.
+    struct tParkedWork {
+        Nuvo::Gamebase::TileLayer2D<int> map;
+        tUnitList units;
+    };
+
     // Runs the unit's Init again after a parameter change, keeping its stored position.
     static void Reinit(CUnit* unit);
     void OpenLevel(int number);
     void DrawText(Nuvo::Graphic::GFXPage& page, int x, int y, const std::string& text) const;
+    void ShowMessage(const std::string& text);
+
+    // Paints a cell as part of the current stroke (one undo step per held button).
+    void Paint(int cx, int cy);
+    void EndStroke();
+    void Undo();
+    void Redo();
+    // What the level's file holds now: the base of the "*" mark; a history starts with it.
+    void MarkClean();
+    void Changed() { ++revision; }
+    void Autosave(bool now);
+    void HandleOffer(const tEditInput& in);
+    void RestoreOffer();
+    void ScrollTo(const CUnit* unit);
+    void TakeSession(CGSEdit& from);
+    std::string HelpLine() const;
+    void RenderProperties(Nuvo::Graphic::GFXPage& page);
 
     int mouseX = 0; // page coordinates of the last update
     int mouseY = 0;
     std::string message;
     float messageTime = 0.0f;
+
+    CEditHistory history;
+    std::vector<tCellChange> stroke; // cells of the paint stroke under way
+    std::vector<uint8_t> baseline;   // the level's file bytes as loaded or saved; empty: no file
+    bool fileLoaded = false;
+    uint64_t revision = 0;         // counts changes to the level
+    uint64_t checkedRevision = ~0ull;
+    bool dirty = false;
+    uint64_t autosavedRevision = 0;
+    bool autosaveWritten = false; // this level's autosave file exists
+    float autosaveTimer = 0.0f;
+    std::map<int, tParkedWork> parkedWorks;
+    std::vector<int> offer;
+    bool showHelp = false;
+    bool showHelpLine = true;
+    bool keepSession = false; // a test play returns here
 };

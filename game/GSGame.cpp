@@ -7,6 +7,7 @@
 #include "game/GameData.h"
 #include "game/HighScores.h"
 #include "game/Player.h"
+#include "game/TestPlay.h"
 #include "game/Trace.h"
 #include "game/Vantor.h"
 #include "input/KeyCodes.h"
@@ -57,7 +58,7 @@ CGSGame::CGSGame(const CGSGame& other)
     : KSGameState(other), level(other.level), score(other.score), levelNumber(other.levelNumber),
       checkpointX(other.checkpointX), playerDead(other.playerDead), paused(other.paused),
       upgrades(other.upgrades), checkpointUpgrades(other.checkpointUpgrades), finished(other.finished),
-      handlerRegistered(false), respawnArmed(other.respawnArmed) {
+      handlerRegistered(false), respawnArmed(other.respawnArmed), testPlay(other.testPlay) {
     name = "GSGame";
 }
 
@@ -98,12 +99,17 @@ void CGSGame::ApplyUpgrades(CPlayer* ship, const tUpgrades& record) {
 }
 
 void CGSGame::LoadLevelForPlay(int number) {
-    level.LoadLevel(number);
+    if (testPlay != nullptr)
+        testPlay->Load(level);
+    else
+        level.LoadLevel(number);
     Vantor::Trace::Level(number);
 }
 
 bool CGSGame::Init() {
-    const int first = startLevel >= 1 && startLevel <= kLastLevel ? startLevel : 1;
+    testPlay = Vantor::TakeTestPlay();
+    int first = startLevel >= 1 && startLevel <= kLastLevel ? startLevel : 1;
+    if (testPlay != nullptr) first = testPlay->levelNumber;
     PlayMusic(MakePath(LevelMusic(first)));
     paused = false;
     if (!handlerRegistered) {
@@ -113,7 +119,7 @@ bool CGSGame::Init() {
     upgrades = tUpgrades{};
     checkpointUpgrades = tUpgrades{};
     score = 0;
-    checkpointX = 0;
+    checkpointX = testPlay != nullptr ? testPlay->startX : 0;
     playerDead = false;
     finished = false;
     levelNumber = first;
@@ -141,6 +147,11 @@ void CGSGame::Update(float dt) {
         keys.pause = p || joyPause;
         keys.escape = in->ReleasedKeyPressed(Strata::KEY_ESCAPE);
         keys.skip = in->ReleasedKeyPressed(Strata::KEY_N);
+        if (testPlay != nullptr) {
+            // A test plays one level from memory: F5 ends it as Escape does, and N has no next level.
+            if (in->ReleasedKeyPressed(Strata::KEY_F5)) keys.escape = true;
+            keys.skip = false;
+        }
         // The respawn keys count from the update after the death on: a press left over from
         // play (or a key held since then) must not restart the ship before "PRESS SPACE" shows.
         if (playerDead) {
@@ -160,9 +171,13 @@ void CGSGame::Update(float dt) {
 void CGSGame::Step(float dt, const tKeys& keys) {
     if (keys.pause) paused = !paused;
     if (keys.escape) {
-        // A run left with points is offered to the high-score table by the title screen.
-        if (!finished) Vantor::NoteFinishedRun(score, levelNumber);
-        EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+        if (testPlay != nullptr) {
+            EndTestPlay();
+        } else {
+            // A run left with points is offered to the high-score table by the title screen.
+            if (!finished) Vantor::NoteFinishedRun(score, levelNumber);
+            EventQueue::Instance().Post("App.ChangeState", std::string("GSMenu"));
+        }
     }
     if (keys.skip) {
         levelNumber += 1;
@@ -189,6 +204,12 @@ void CGSGame::Step(float dt, const tKeys& keys) {
     PlayMusic(LevelMusic(levelNumber));
 }
 
+void CGSGame::EndTestPlay() {
+    if (finished) return;
+    finished = true;
+    EventQueue::Instance().Post("App.ChangeState", testPlay->back);
+}
+
 void CGSGame::OnGameEvent(void* user, const Vantor::tGameEvent* event) {
     if (user == nullptr || event == nullptr) return;
     static_cast<CGSGame*>(user)->HandleGameEvent(*event);
@@ -206,13 +227,20 @@ void CGSGame::HandleGameEvent(const Vantor::tGameEvent& event) {
         if (Vantor::IGameHost* host = Host()) host->PlaySound(Vantor::SOUND_DEAD);
         break;
     case Vantor::GE_CHECKPOINT:
-        checkpointX = event.p1;
-        checkpointUpgrades = upgrades;
+        // A test restarts where it started, with the weapons it started with.
+        if (testPlay == nullptr) {
+            checkpointX = event.p1;
+            checkpointUpgrades = upgrades;
+        }
         Vantor::Trace::GameEvent(event, score, levelNumber);
         break;
     case Vantor::GE_LEVEL_DONE: {
         if (finished) break;
         Vantor::Trace::GameEvent(event, score, levelNumber);
+        if (testPlay != nullptr) {
+            EndTestPlay();
+            break;
+        }
         if (levelNumber == kLastLevel) {
             finished = true;
             Vantor::NoteFinishedRun(score, levelNumber);

@@ -10,11 +10,15 @@
 #include "game/Level.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Nuvo::Graphic {
 class Font;
 }
 class CPlayer;
+namespace Vantor {
+struct tTestPlay;
+}
 
 class CGSGame : public Nuvo::Gamebase::KSGameState {
   public:
@@ -75,6 +79,9 @@ class CGSGame : public Nuvo::Gamebase::KSGameState {
     static const char* LevelMusic(int number);
     // The end screen has been asked for; the world stands still until the state changes.
     bool Finished() const { return finished; }
+    // The level test this play runs (null in a normal game): its level comes from memory, a lost
+    // ship restarts at the test's start, and Escape, F5 or the level's end return to the editor.
+    const Vantor::tTestPlay* TestPlay() const { return testPlay.get(); }
 
   private:
     void LoadLevelForPlay(int number);
@@ -85,4 +92,6 @@ class CGSGame : public Nuvo::Gamebase::KSGameState {
     bool finished = false;
     bool handlerRegistered = false;
     bool respawnArmed = false; // the ship has been down for a whole update
+    std::shared_ptr<const Vantor::tTestPlay> testPlay;
+    void EndTestPlay();
 };

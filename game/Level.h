@@ -12,9 +12,13 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Nuvo::Graphic {
 class GFXPage;
+}
+namespace Nuvo::IO {
+class IIOStream;
 }
 
 class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
@@ -53,6 +57,8 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     // The same, for an explicit file path (used by the tools and the tests).
     bool LoadLevelFile(const std::string& path);
     bool SaveLevelFile(const std::string& path) const;
+    // The bytes SaveLevelFile writes, in memory (the editor compares them with the saved file's).
+    std::vector<uint8_t> FileBytes() const;
 
     void ClearUnits();
     void Restart(int checkpointX);
@@ -81,6 +87,8 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
 
   private:
     bool ownsUnits = true;
+
+    bool WriteLevel(Nuvo::IO::IIOStream& out) const;
 
     void DropPickup(CUnit* b);
 };

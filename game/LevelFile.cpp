@@ -6,6 +6,7 @@
 #include "framework/Debug.h"
 #include "framework/FileChunk.h"
 #include "framework/FileStream.h"
+#include "framework/MemoryStream.h"
 #include "framework/ProgramPath.h"
 #include "framework/UserFiles.h"
 #include "game/Level.h"
@@ -138,13 +139,8 @@ bool CLevel::LoadLevelFile(const std::string& path) {
     return true;
 }
 
-bool CLevel::SaveLevelFile(const std::string& path) const {
-    AtomicFileStream file;
-    if (!file.OpenReplace(path)) {
-        Error("CLevel::SaveLevel cannot create %s\n", path.c_str());
-        return false;
-    }
-
+// Writes the map chunk and one chunk per pending unit, in list order.
+bool CLevel::WriteLevel(Nuvo::IO::IIOStream& out) const {
     FileChunk map(kChunkMap);
     map.GetData().Reserve(12 + data.size() * 4);
     map.WriteU32(0);
@@ -152,7 +148,7 @@ bool CLevel::SaveLevelFile(const std::string& path) const {
     map.WriteI32(height);
     for (int cell : data)
         map.WriteI32(cell);
-    map.WriteTo(file);
+    bool ok = map.WriteTo(out);
 
     for (const CUnit* u : pendingUnits) {
         FileChunk chunk(kChunkUnit);
@@ -169,9 +165,27 @@ bool CLevel::SaveLevelFile(const std::string& path) const {
         chunk.WriteI32(u->extra4);
         chunk.WriteI32(u->pickup);
         chunk.WriteU32(u->flags);
-        chunk.WriteTo(file);
+        ok = chunk.WriteTo(out) && ok;
     }
+    return ok;
+}
 
+std::vector<uint8_t> CLevel::FileBytes() const {
+    Nuvo::IO::MemoryStream memory;
+    memory.OpenWrite();
+    WriteLevel(memory);
+    const uint8_t* bytes = memory.GetData();
+    const int64_t size = memory.GetSize();
+    return bytes != nullptr && size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+}
+
+bool CLevel::SaveLevelFile(const std::string& path) const {
+    AtomicFileStream file;
+    if (!file.OpenReplace(path)) {
+        Error("CLevel::SaveLevel cannot create %s\n", path.c_str());
+        return false;
+    }
+    WriteLevel(file);
     if (!file.Commit()) {
         Error("CLevel::SaveLevel could not write %s\n", path.c_str());
         return false;

@@ -58,8 +58,10 @@ class Editor : public ::testing::Test {
         root = ::mkdtemp(tmpl);
         fs::create_directories(root / "data");
         Nuvo::SetProgramExecutablePath((root / "vantor").string());
+        CGSEdit::ForgetSession();
     }
     void TearDown() override {
+        CGSEdit::ForgetSession();
         Nuvo::SetProgramExecutablePath("");
         fs::remove_all(root);
     }
@@ -490,7 +492,7 @@ TEST_F(Editor, SaveAndLoadRoundTripKeepsEveryEdit) {
     edit.Step(Press(KEY_G), 0.01f);
     edit.Step(Press(KEY_F), 0.01f);
     edit.Step(Press(KEY_F2), 0.01f);
-    EXPECT_TRUE(edit.Message().empty());
+    EXPECT_EQ(edit.Message(), "SAVED WITH 1 SHIP UNIT"); // the brush starts on the ship
 
     CLevel check;
     check.LoadLevel(1);
@@ -521,7 +523,7 @@ TEST_F(Editor, LoadAndSaveKeepUnitsThatAdjustThemselvesInInit) {
     edit.Init();
     for (int save = 0; save < 2; ++save) {
         edit.Step(Press(KEY_F2), 0.01f);
-        ASSERT_TRUE(edit.Message().empty());
+        ASSERT_EQ(edit.Message(), "SAVED");
         EXPECT_EQ(ReadBytes(LevelFile(1)), original) << "after save " << save + 1;
         edit.Step(Press(KEY_F4), 0.01f); // reload what was written
     }
@@ -574,7 +576,7 @@ TEST_F(Editor, FailedSaveIsShownAndKeepsWhatWasThere) {
     fs::remove(root / "data");
     fs::create_directories(root / "data");
     edit.Step(Press(KEY_F2), 0.01f);
-    EXPECT_TRUE(edit.Message().empty());
+    EXPECT_EQ(edit.Message(), "SAVED");
     EXPECT_TRUE(fs::is_regular_file(LevelFile(1)));
 }
 
@@ -684,7 +686,7 @@ TEST_F(Editor, EveryUnitTypeCanBePlacedDrawnDuplicatedAndSaved) {
     }
     EXPECT_EQ(edit.level.pendingUnits.size(), 2u * 22u);
     edit.Step(Press(KEY_F2), 0.01f);
-    EXPECT_TRUE(edit.Message().empty());
+    EXPECT_EQ(edit.Message(), "SAVED WITH 2 SHIP UNIT");
     CLevel check;
     check.LoadLevel(1);
     EXPECT_EQ(check.pendingUnits.size(), 44u);
@@ -710,7 +712,7 @@ TEST_F(Editor, ReadOnlyLevelIsAFailedSaveAndALinkedLevelStaysLinked) {
     fs::rename(LevelFile(1), root / "elsewhere" / "mine.dat");
     fs::create_symlink(root / "elsewhere" / "mine.dat", LevelFile(1));
     edit.Step(Press(KEY_F2), 0.01f);
-    EXPECT_TRUE(edit.Message().empty());
+    EXPECT_EQ(edit.Message(), "SAVED");
     EXPECT_TRUE(fs::is_symlink(LevelFile(1)));
     EXPECT_NE(ReadBytes(root / "elsewhere" / "mine.dat"), old);
     EXPECT_EQ(fs::status(root / "elsewhere" / "mine.dat").permissions() & fs::perms::all,

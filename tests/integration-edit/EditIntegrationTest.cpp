@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -181,4 +182,155 @@ TEST_F(EditorRun, MouseFollowsTheWindowsScaleFactor) {
         if (u->startX == 133 - 160) placed = u;
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->y, 77.0f);
+}
+
+namespace {
+
+// Ctrl+Z and Ctrl+Y in a script.
+const char* const kUndo = "down LControl\ntap Z\nup LControl\nwait 1\n";
+const char* const kRedo = "down LControl\ntap Y\nup LControl\nwait 1\n";
+
+// Five edits of level 1, each one undo step: a paint stroke, a placed unit, a move of it, a
+// property step, and the deletion of the unit after it in the list.
+const char* const kFiveEdits = "tap 78\nwait 1\nmouse 21 30\ndown 216\nwait 2\nmouse 40 30\nwait 2\nup 216\nwait 2\n"
+                               "tap M\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\n"
+                               "mouse 100 40\nclick left\nwait 2\n"
+                               "tap Right\nwait 2\n"
+                               "tap Space\nwait 1\ntap E\nwait 1\ntap Space\nwait 1\n"
+                               "tap 1\nwait 1\ntap Delete\nwait 2\n";
+
+int CountBright(const Picture& pic, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (uint32_t p : pic.Area(x1, y1, x2, y2))
+        n += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 200;
+    return n;
+}
+
+} // namespace
+
+TEST_F(EditorRun, TestPlayStartsAtTheViewAndReturnsToTheSameEditorWithTheEdits) {
+    std::string script = kOpenEditor;
+    script += "tap M\nwait 1\ndown Right\nwait 150\nup Right\nwait 2\n"
+              "tap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\n"
+              "mouse 130 40\nclick left\nwait 2\nshot before.png\n"
+              "tap F5\nwait 20\nshot play.png\n"
+              "down RControl\nwait 1500\nup RControl\n"
+              "tap Escape\nwait 5\nshot back.png\ntap F2\nwait 2\n";
+    ASSERT_EQ(RunScript(script), 0) << Errors();
+
+    const std::vector<TraceLine> trace = Trace();
+    std::vector<std::string> what;
+    for (const TraceLine& t : trace)
+        what.push_back(t.what);
+    const auto game = std::find(what.begin(), what.end(), "state=GSGame");
+    ASSERT_NE(game, what.end());
+    const auto back = std::find(game, what.end(), "state=GSEdit");
+    ASSERT_NE(back, what.end()) << "Escape returns to the editor";
+    EXPECT_EQ(*(game + 1), "level=1");
+    bool played = false;
+    for (auto it = game; it != back; ++it)
+        played = played || it->rfind("event=", 0) == 0;
+    EXPECT_TRUE(played) << "play events between the two states";
+
+    // The ship starts at the view's left edge, as a checkpoint restart places it.
+    const Picture play = ReadPng(work / "play.png");
+    ASSERT_EQ(play.width, 160);
+    EXPECT_GT(CountBright(play, 4, 38, 26, 52), 10);
+    // Back in the editor: the same view, mode, brush and selection.
+    const Picture before = ReadPng(work / "before.png");
+    const Picture after = ReadPng(work / "back.png");
+    ASSERT_EQ(after.width, 160);
+    EXPECT_EQ(before.pixels, after.pixels);
+
+    // The unit placed before the test play is still there and is saved (startX 130 + 300 - 160).
+    CLevel saved;
+    ASSERT_TRUE(saved.LoadLevelFile(LevelFile(1).string()));
+    bool found = false;
+    for (const CUnit* u : saved.pendingUnits)
+        found = found || (u->type == 3 && u->startX == 270 && u->y == 40.0f);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(EditorRun, UndoAndRedoOfEveryKindOfEditGiveTheSameFileBytes) {
+    const std::string original = ReadFile(LevelFile(1));
+    auto saveAfter = [&](const std::string& steps) {
+        WriteFile(LevelFile(1), original);
+        EXPECT_EQ(RunScript(std::string(kOpenEditor) + steps + "tap F2\nwait 2\n"), 0) << Errors();
+        return ReadFile(LevelFile(1));
+    };
+    std::string undoAll, redoAll;
+    for (int i = 0; i < 5; ++i) {
+        undoAll += kUndo;
+        redoAll += kRedo;
+    }
+    const std::string untouched = saveAfter("");
+    const std::string edited = saveAfter(kFiveEdits);
+    ASSERT_NE(edited, untouched);
+    EXPECT_EQ(saveAfter(std::string(kFiveEdits) + undoAll), untouched);
+    EXPECT_EQ(saveAfter(std::string(kFiveEdits) + undoAll + redoAll), edited);
+    // One step back leaves the first four edits: the deleted unit is back.
+    CLevel four;
+    WriteFile(work / "four.dat", saveAfter(std::string(kFiveEdits) + kUndo));
+    ASSERT_TRUE(four.LoadLevelFile((work / "four.dat").string()));
+    CLevel five;
+    WriteFile(work / "five.dat", edited);
+    ASSERT_TRUE(five.LoadLevelFile((work / "five.dat").string()));
+    EXPECT_EQ(four.pendingUnits.size(), five.pendingUnits.size() + 1);
+}
+
+TEST_F(EditorRun, UnsavedWorkSurvivesEscapeAndIsFoundAgain) {
+    std::string script = kOpenEditor;
+    script += "tap M\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\n"
+              "mouse 100 40\nclick left\nwait 2\ntap Escape\nwait 5\ntap E\nwait 5\nshot again.png\n"
+              "tap F2\nwait 2\n";
+    const std::string original = ReadFile(LevelFile(1));
+    ASSERT_EQ(RunScript(script), 0) << Errors();
+    const std::vector<std::string> states = TraceStates();
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[2], "GSMenu");
+    EXPECT_EQ(states[3], "GSEdit");
+    CLevel saved;
+    ASSERT_TRUE(saved.LoadLevelFile(LevelFile(1).string()));
+    bool found = false;
+    for (const CUnit* u : saved.pendingUnits)
+        found = found || (u->type == 3 && u->startX == -60);
+    EXPECT_TRUE(found) << "the unit placed before Escape";
+    // The status line showed the unsaved mark beside the level number.
+    const Picture again = ReadPng(work / "again.png");
+    ASSERT_EQ(again.width, 160);
+    EXPECT_GT(CountBright(again, 143, 91, 148, 99), 2);
+    EXPECT_FALSE(fs::exists(program / "data" / "autosave-level1.dat")) << "saved work needs no autosave";
+}
+
+TEST_F(EditorRun, AutosaveOfAKilledRunIsOfferedAndRestored) {
+    const std::string original = ReadFile(LevelFile(1));
+    std::string script = kOpenEditor;
+    script += "tap M\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\n"
+              "mouse 100 40\nclick left\nwait 400\n";
+    for (int i = 0; i < 200; ++i)
+        script += "wait 1000\n";
+    WriteFile(work / "s.txt", script);
+    ASSERT_EQ(ExitStatus("cd " + Quote(work.string()) + " && (" + Quote(Binary().string()) +
+                         " --headless --script s.txt > out.txt 2> err.txt & echo $! > pid)"),
+              0);
+    const fs::path autosave = program / "data" / "autosave-level1.dat";
+    for (int i = 0; i < 400 && !fs::exists(autosave); ++i)
+        ::usleep(50000);
+    ExitStatus("kill -9 $(cat " + Quote((work / "pid").string()) + ")");
+    ASSERT_TRUE(fs::exists(autosave));
+    EXPECT_EQ(ReadFile(LevelFile(1)), original) << "the level file itself is untouched";
+
+    script = kOpenEditor;
+    script += "shot offer.png\ntap Y\nwait 2\ntap F2\nwait 2\n";
+    ASSERT_EQ(RunScript(script), 0) << Errors();
+    const Picture offer = ReadPng(work / "offer.png");
+    ASSERT_EQ(offer.width, 160);
+    EXPECT_GT(CountBright(offer, 0, 20, 159, 60), 100) << "the offer is on screen";
+    CLevel saved;
+    ASSERT_TRUE(saved.LoadLevelFile(LevelFile(1).string()));
+    bool found = false;
+    for (const CUnit* u : saved.pendingUnits)
+        found = found || (u->type == 3 && u->startX == -60);
+    EXPECT_TRUE(found) << "the autosaved unit";
+    EXPECT_FALSE(fs::exists(autosave));
 }

@@ -8,6 +8,7 @@
 #include "game/GameData.h"
 #include "game/Player.h"
 #include "game/SaveSpot.h"
+#include "game/TestPlay.h"
 #include "game/Trace.h"
 
 #include <gtest/gtest.h>
@@ -488,4 +489,52 @@ TEST_F(PlayState, HudBarsShowTheShipsLevels) {
         EXPECT_EQ(page.GetPixel(c.x + 1, 95), c.filled ? white : page.GetPixel(c.x + 3, 95)); // hollow
     }
     game.Exit();
+}
+
+TEST_F(PlayState, TestPlayRunsTheLevelInMemoryFromItsStartAndReturns) {
+    // The editor's level: level 1's file with a wall painted at (0, 1) and an enemy, not saved.
+    CLevel edited;
+    ASSERT_TRUE(edited.LoadLevelFile((dir / "data" / "level1.dat").string()));
+    edited.SetTile(0, 1, 9);
+    CUnit* enemy = CreateUnit(CUnit::TYPE_ENEMY);
+    enemy->startX = 150;
+    enemy->x = 160;
+    enemy->y = 30;
+    edited.pendingUnits.push_back(enemy);
+    Vantor::StartTestPlay(edited, 3, 120, "GSEdit");
+    EXPECT_EQ(changes.Take(), std::vector<std::string>{"GSGame"});
+
+    CGSGame game;
+    game.Init();
+    ASSERT_NE(game.TestPlay(), nullptr);
+    EXPECT_EQ(game.levelNumber, 3);
+    EXPECT_EQ(game.level.GetTile(0, 1), 9);
+    EXPECT_FLOAT_EQ(game.level.scrollX, 120.0f);
+    ASSERT_NE(Ship(game), nullptr);
+    EXPECT_FLOAT_EQ(Ship(game)->x, 134.0f);
+    // The save spot at 100 lies behind the start and is left out; the enemy waits.
+    ASSERT_EQ(game.level.pendingUnits.size(), 1u);
+    EXPECT_EQ(game.level.pendingUnits.front()->type, CUnit::TYPE_ENEMY);
+
+    // A checkpoint reached in the test does not move the restart: a lost ship comes back at 120
+    // with the level as edited, not as its file holds it.
+    Send(Vantor::GE_WEAPON_UP, 0);
+    Send(Vantor::GE_CHECKPOINT, 160);
+    EXPECT_EQ(game.checkpointX, 120);
+    Send(Vantor::GE_PLAYER_DIED);
+    game.Step(0.1f, kNoKeys);
+    game.Step(0.1f, Keys(false, false, false, true));
+    EXPECT_FALSE(game.playerDead);
+    EXPECT_FLOAT_EQ(game.level.scrollX, 120.0f);
+    EXPECT_EQ(game.level.GetTile(0, 1), 9);
+    EXPECT_EQ(Ship(game)->weaponLevel[0], 0);
+
+    // Escape returns to the editor instead of the menu; a second test needs a new request.
+    game.Step(0.1f, Keys(false, true, false, false));
+    EXPECT_EQ(changes.Take(), std::vector<std::string>{"GSEdit"});
+    game.Exit();
+    CGSGame next;
+    next.Init();
+    EXPECT_EQ(next.TestPlay(), nullptr);
+    next.Exit();
 }

@@ -1,5 +1,7 @@
 #include "tools/leveltool/LevelText.h"
 
+#include "game/UnitNames.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -11,13 +13,6 @@
 namespace leveltool {
 
 namespace {
-
-const char* const kTypeNames[25] = {
-    "CPlayer",     "CShot",       "CEShot", "CEnemy",    "CExplosion",  "CExtra",    "CESwirl",
-    "CEArtillery", "CEAsteroid",  "CEBird", "CEBorg",    "CESatellite", "CETurret",  "CEBoss1head",
-    nullptr,       nullptr,       nullptr,  "CSaveSpot", "CEBrain",     "CEMissile", "CEAmoeba",
-    "CETooth",     "CEBossHeart", "CEWorm", "CEBossEye",
-};
 
 uint32_t U32At(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -127,16 +122,14 @@ const char* const kUnitFields = "# unit TYPE startX x y hp group extra1 extra2 e
 } // namespace
 
 std::string TypeName(int32_t type) {
-    if (type >= 0 && type < 25 && kTypeNames[type]) return kTypeNames[type];
-    return std::to_string(type);
+    return Vantor::UnitClassName(type);
 }
 
 bool ParseType(const std::string& word, int32_t& type) {
-    for (int i = 0; i < 25; ++i) {
-        if (kTypeNames[i] && word == kTypeNames[i]) {
-            type = i;
-            return true;
-        }
+    const int32_t named = Vantor::UnitTypeByClassName(word);
+    if (named >= 0) {
+        type = named;
+        return true;
     }
     int64_t v;
     if (!ParseInt(word, INT32_MIN, INT32_MAX, v)) return false;
