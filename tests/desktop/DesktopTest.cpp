@@ -263,6 +263,7 @@ TEST_F(Desktop, WindowNamesItsLauncherAndCarriesTheIcon) {
     EXPECT_EQ(values[0], static_cast<uint32_t>(icon.width));
     EXPECT_EQ(values[1], static_cast<uint32_t>(icon.height));
     EXPECT_TRUE(std::equal(icon.px.begin(), icon.px.end(), values.begin() + 2)) << "the icon's pixels differ";
+}
 
 // Started in full screen, Alt+Enter goes to a window of the configured scale (3: 480 x 300), not to
 // the bare page size.

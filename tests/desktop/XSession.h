@@ -99,8 +99,8 @@ class Server {
         server = ::fork();
         if (server == 0) {
             ::close(fds[0]);
-            std::freopen(logFile.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
+            if (!std::freopen(logFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+                ::_exit(127);
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
@@ -130,8 +130,7 @@ class Server {
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            std::freopen("out.txt", "w", stdout);
-            std::freopen("err.txt", "w", stderr);
+            if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(126);
             ::setenv("DISPLAY", display.c_str(), 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             ::unsetenv("WAYLAND_DISPLAY");

@@ -150,10 +150,11 @@ TEST_F(SettingsRun, HangUpAndTerminateSaveTheSettings) {
         fs::remove(work / "pid.txt");
         fs::remove(work / "t.txt");
         WriteFile(work / "s.txt", "wait 100000000\n");
-        std::system(("cd " + Quote(work.string()) + " && { " + Quote(Binary().string()) +
-                     " --headless --script s.txt --trace t.txt > out.txt 2> err.txt & echo $! > pid.txt; wait $!; "
-                     "echo $? > rc.txt; } &")
-                        .c_str());
+        ASSERT_EQ(std::system(("cd " + Quote(work.string()) + " && { " + Quote(Binary().string()) +
+                               " --headless --script s.txt --trace t.txt > out.txt 2> err.txt & echo $! > pid.txt; "
+                               "wait $!; echo $? > rc.txt; } &")
+                                  .c_str()),
+                  0);
         auto until = [](const std::function<bool()>& done) {
             for (int i = 0; i < 600 && !done(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
