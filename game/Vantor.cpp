@@ -208,8 +208,7 @@ bool CVantor::Shutdown() {
     return Keystone2d::Shutdown();
 }
 
-void CVantor::OnExit() {
-    Vantor::Attract::Stop(*this);
+void CVantor::SaveSettings() {
     StoreBindings();
     // A played demo brings its own bindings: the file keeps the player's.
     if (bindingsLoaded && startBindingsGiven == nullptr) {
@@ -220,6 +219,18 @@ void CVantor::OnExit() {
         else if (!SaveText(path))
             ContentWarning("the settings file %s could not be written; the changed settings are lost", path.c_str());
     }
+}
+
+platform::LResult CVantor::WindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
+                                      platform::LParam lParam) {
+    // While an attract-mode demo plays, the input holds the demo's bindings, not the player's.
+    if (message == platform::WM_MAY_END && !Vantor::Attract::PlayingDemo()) SaveSettings();
+    return Keystone2d::WindowProc(window, message, wParam, lParam);
+}
+
+void CVantor::OnExit() {
+    Vantor::Attract::Stop(*this);
+    SaveSettings();
     if (music != nullptr) {
         music->Release();
         if (Environment::Instance().GetService("Music") == music)

@@ -68,6 +68,9 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     // presses typed meanwhile are dropped when it closes.
     void ToggleConsole() override;
     bool HandleEvent(const Nuvo::Gamebase::KeystoneEvent& event) override;
+    // WM_MAY_END writes the settings at once, as the exit would.
+    platform::LResult WindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam) override;
     bool HandleGuiEvent(const Nuvo::GUI::OutputEvent& event) override;
     using Keystone2d::HandleEvent;
     // Traces the state before it starts.
@@ -166,6 +169,8 @@ class CVantor : public Nuvo::Gamebase::Keystone2d, public Vantor::IGameHost {
     void PresentFrame() override;
     // Stores the bound virtual keys of the ten actions in the application registry.
     void StoreBindings();
+    // Stores the bindings and settings and writes the settings file (not for a played demo).
+    void SaveSettings();
     void LoadBindings();
     // The player settings and pad bindings (VantorSettings.cpp).
     void ReadPlayerSettings();

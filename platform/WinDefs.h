@@ -44,6 +44,11 @@ constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_SIZING = 0x0214;
 constexpr uint32_t WM_USER = 0x0400;
+constexpr uint32_t WM_APP = 0x8000;
+// Sent (not posted) when the program may be ended without further notice: the browser hid its
+// page, which a reload or a closed tab follows with nothing more. The program writes what it keeps
+// at exit now. Only the web backend sends it.
+constexpr uint32_t WM_MAY_END = WM_APP + 1;
 
 // Mouse-button masks carried in wParam of mouse messages.
 constexpr uint32_t MK_LBUTTON = 0x0001;

@@ -3,6 +3,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/KeyLatch.h"
+#include "platform/web/WebWindow.h"
 
 #include <emscripten/html5.h>
 
@@ -172,11 +173,7 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) {
-        PageEvent ev;
-        ev.kind = PageEvent::Hidden;
-        Push(ev);
-    }
+    if (e->hidden) TheWebWindow().PageHidden();
     return false;
 }
 

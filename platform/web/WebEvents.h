@@ -1,7 +1,9 @@
 #pragma once
-// What the page tells the program between two loop passes: keys, mouse, focus, full screen and
-// the page being hidden. Browser callbacks only record here; the window's pump turns the records
-// into window messages inside the loop pass, and the input devices read the held keys and buttons.
+// What the page tells the program between two loop passes: keys, mouse, focus and full screen.
+// Browser callbacks only record here; the window's pump turns the records into window messages
+// inside the loop pass, and the input devices read the held keys and buttons. The page being
+// hidden is the exception: a hidden page gets no further frames and may be closed without another
+// word, so the window tells its program at once (WebWindow::PageHidden).
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +11,7 @@
 namespace platform::web {
 
 struct PageEvent {
-    enum Kind { Key, Char, MouseMove, MouseButton, Wheel, Focus, Blur, FullscreenLeft, Hidden };
+    enum Kind { Key, Char, MouseMove, MouseButton, Wheel, Focus, Blur, FullscreenLeft };
     Kind kind = Key;
     uint32_t scanCode = 0; // Key: DirectInput scan code; Char: the character (Windows-1252)
     bool down = false;     // Key, MouseButton

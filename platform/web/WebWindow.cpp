@@ -132,6 +132,10 @@ void WebWindow::PostQuitMessage(int exitCode) {
     vantor_program_ending(exitCode);
 }
 
+void WebWindow::PageHidden() {
+    if (WindowObject* w = Target()) SendMessage(w, WM_MAY_END, 0, 0);
+}
+
 bool WebWindow::PumpNative(bool wait) {
     for (;;) {
         const size_t before = QueuedCount();
@@ -181,8 +185,6 @@ void WebWindow::Translate(WindowObject* w) {
         case PageEvent::FullscreenLeft:
             // The browser left full screen by itself (its own Escape): the engine switches back.
             if (w->fullscreen) LatchFullscreenKeys();
-            break;
-        case PageEvent::Hidden:
             break;
         }
     }

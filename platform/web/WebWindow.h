@@ -19,6 +19,10 @@ class WebWindow : public WindowBase {
     void DrawSplashText(WindowHandle window, const std::string& text) override;
     // The program ends after this pass: the page learns it once the pass is over.
     void PostQuitMessage(int exitCode) override;
+    // The page was hidden: sends WM_MAY_END to the window at once (the program is waiting for a
+    // frame that a hidden page does not get), so it writes what it keeps before a reload or a
+    // closed tab.
+    void PageHidden();
 
     // Draws the page into the window's canvas, scaled into the largest whole multiple that fits
     // (centred on black), or 1:1 from (scrollX, scrollY).

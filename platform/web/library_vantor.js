@@ -1,6 +1,7 @@
 // The page side of the web backend: the canvas, full screen, Web Audio and the frame wait.
 // Linked with --js-library; the C++ side declares these functions in WebPage.h.
 mergeInto(LibraryManager.library, {
+  $VantorPage__deps: ['$JSEvents'],
   $VantorPage: {
     canvas: null,
     offscreen: null,
@@ -11,6 +12,18 @@ mergeInto(LibraryManager.library, {
     audio: null,
     streams: {},
     nextStream: 1,
+    exitCode: 0,
+    ended: false,
+    // The program has returned from main: its listeners and sound go, no further frame is asked
+    // for, and the page's Module.onExit shows the end.
+    end: function() {
+      if (VantorPage.ended) return;
+      VantorPage.ended = true;
+      JSEvents.removeAllEventListeners();
+      for (var id in VantorPage.streams) VantorPage.streams[id].running = false;
+      if (VantorPage.audio) VantorPage.audio.context.close().catch(function() {});
+      setTimeout(function() { if (Module['onExit']) Module['onExit'](VantorPage.exitCode); }, 0);
+    },
     getCanvas: function() {
       if (!VantorPage.canvas) VantorPage.canvas = document.getElementById('canvas');
       return VantorPage.canvas;
@@ -76,6 +89,8 @@ mergeInto(LibraryManager.library, {
         requestAnimationFrame(function() {
           VantorPage.passStart = performance.now();
           wakeUp();
+          // The pass ran to the end of main instead of waiting for another frame.
+          if (!Asyncify.currData) VantorPage.end();
         });
       };
       // A page that asked to stop after a given pass (tests look at that pass's picture) goes
@@ -146,9 +161,11 @@ mergeInto(LibraryManager.library, {
     ctx.fillText(UTF8ToString(text), c.width / 2, c.height / 2);
   },
 
-  // The page's Module.onExit, once main has returned (the rest of this pass runs first).
+  // The exit code the page's Module.onExit gets once main has returned (the rest of this pass
+  // runs first).
+  vantor_program_ending__deps: ['$VantorPage'],
   vantor_program_ending: function(code) {
-    setTimeout(function() { if (Module['onExit']) Module['onExit'](code); }, 0);
+    VantorPage.exitCode = code;
   },
 
   vantor_screen_width: function() { return screen.width; },

@@ -34,7 +34,9 @@ Module['preRun'].push(function() {
     return result;
   };
   Module['syncFiles'] = function() { return new Promise(function(resolve) { sync(resolve); }); };
-  document.addEventListener('visibilitychange', function() {
+  // Heard on the window, after the program's own listener on the document: the settings it
+  // writes when the page is hidden go with this sync.
+  window.addEventListener('visibilitychange', function() {
     if (document.visibilityState == 'hidden') sync();
   });
   window.addEventListener('pagehide', function() { sync(); });

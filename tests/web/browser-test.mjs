@@ -1,8 +1,9 @@
 // The browser build in headless chromium, served from 127.0.0.1: the title's pixels equal the
 // Linux build's headless shot of the same pass, keys drive the menu into play (a press of 0 ms
 // too), a click lands on the editor cell the Linux build's click lands on, sound plays after the
-// first key, settings.ini and an edited level survive a reload and a new browser process on the
-// same profile, and no page error happens. Prints the speed and size figures of the page.
+// first key, settings.ini is kept when the page is hidden (no quit needed) and at the quit, which
+// the page shows, settings.ini and an edited level survive a reload and a new browser process on
+// the same profile, and no page error happens. Prints the speed and size figures of the page.
 // Usage: node browser-test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -232,39 +233,73 @@ check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffe
       `a click in the editor changes the same cell as on Linux, F2 saves it (${webLevel ? webLevel.length : 0} bytes)`);
 
 {
-  // ---- settings: the window scale 4 is kept at exit ----
+  // ---- settings: the window scale 4 is kept when the page is hidden, 2 at exit ----
   from = (await trace(page)).length;
   await page.keyboard.press('Escape', {delay: 30});
   await waitTrace(page, 'state=GSMenu', 'Escape in the editor', from);
   await page.keyboard.press('Digit4', {delay: 30});
   await sleep(300);
   check(await page.evaluate(() => document.getElementById('canvas').width) === 640, 'menu key 4 makes the canvas 640 wide');
-  await page.keyboard.press('Escape', {delay: 30});
+  const hasScale = (bytes, n) => bytes !== null && new RegExp(`Settings\\.WindowScale=${n}`).test(Buffer.from(bytes).toString());
+  // Another tab in front hides the page: the settings go to the browser's store without a quit.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  check(await page.evaluate(() => document.visibilityState) === 'hidden', 'another tab in front hides the page');
+  const stored = () => page.evaluate((n) => new Promise((done) => {
+    const open = indexedDB.open('/home/web_user');
+    open.onerror = () => done(null);
+    open.onsuccess = () => {
+      try {
+        const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/home/web_user/' + n);
+        get.onsuccess = () => { open.result.close(); done(get.result && get.result.contents ? Array.from(get.result.contents) : null); };
+        get.onerror = () => { open.result.close(); done(null); };
+      } catch (e) { open.result.close(); done(null); }
+    };
+  }), kSettings);
   let settings = null;
-  for (let i = 0; i < 100 && !(settings && /Settings\.WindowScale=4/.test(Buffer.from(settings).toString())); ++i) {
+  for (let i = 0; i < 100 && !hasScale(settings, 4); ++i) {
     await sleep(100);
-    settings = await readSaved(page, kSettings);
+    settings = await stored();
   }
-  await page.evaluate(() => Module.syncFiles());
-  check(settings !== null && /Settings\.WindowScale=4/.test(Buffer.from(settings).toString()), 'settings.ini is written at exit');
+  check(hasScale(settings, 4), 'settings.ini is written and stored in the browser when the page is hidden');
+  await other.close();
+  await page.bringToFront();
 
-  async function survived(when) {
+  async function survived(when, width) {
     await firstFrame(page);
-    const width = await page.evaluate(() => document.getElementById('canvas').width);
+    const shown = await page.evaluate(() => document.getElementById('canvas').width);
     const level = await readSaved(page, kLevel);
-    check(width === 640, `${when}: the window scale of settings.ini applies (canvas ${width} wide)`);
+    check(shown === width, `${when}: the window scale of settings.ini applies (canvas ${shown} wide)`);
     check(level !== null && Buffer.from(level).equals(Buffer.from(webLevel)), `${when}: the edited level is there`);
   }
   await page.goto(base);
-  await survived('after a reload');
+  await survived('after hiding the page and a reload, without a quit', 640);
+
+  // The quit: settings.ini written at exit, the page shows the end and asks for no further frame.
+  await page.keyboard.press('Digit2', {delay: 30});
+  await sleep(300);
+  await page.keyboard.press('Escape', {delay: 30});
+  settings = null;
+  for (let i = 0; i < 100 && !hasScale(settings, 2); ++i) {
+    await sleep(100);
+    settings = await readSaved(page, kSettings);
+  }
+  check(hasScale(settings, 2), 'settings.ini is written at exit');
+  const ended = await page.waitForFunction(() => Module.ended, {timeout: 10000}).then(() => true, () => false);
+  const endShown = await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
+  const passes = await page.evaluate(() => Module.passes);
+  await sleep(500);
+  check(ended && endShown && await page.evaluate(() => Module.passes) === passes,
+        'the quit shows the end line and no loop pass follows');
+  await page.evaluate(() => Module.syncFiles());
+  await page.goto(base);
+  await survived('after a reload', 320);
   await browser.close();
   ({browser, page} = await openBrowser());
   await page.goto(base);
-  await survived('in a new browser process on the same profile');
+  await survived('in a new browser process on the same profile', 320);
   await browser.close();
   server.close();
-
-
 }
 
 check(pageErrors.length === 0, `no page error${pageErrors.length ? ': ' + pageErrors.join('; ') : ''}`);
