@@ -112,6 +112,16 @@ class BasicInputDevice : public InputDevice {
             AddObject(o);
         }
     }
+    // A mouse's objects, the same on every backend: relative X, Y and wheel at offsets 0, 4 and 8,
+    // three buttons at 12 to 14.
+    void AddMouseObjects() {
+        AddObject({"X-axis", DIDFT_RELAXIS, 0, AxisKind::X, false});
+        AddObject({"Y-axis", DIDFT_RELAXIS, 4, AxisKind::Y, false});
+        AddObject({"Wheel", DIDFT_RELAXIS, 8, AxisKind::Z, false});
+        AddObject({"Button 0", DIDFT_PSHBUTTON, 12, AxisKind::None, false});
+        AddObject({"Button 1", DIDFT_PSHBUTTON, 13, AxisKind::None, false});
+        AddObject({"Button 2", DIDFT_PSHBUTTON, 14, AxisKind::None, false});
+    }
     size_t FindObject(uint32_t dataOffset) const {
         for (size_t i = 0; i < objects_.size(); ++i)
             if (objects_[i].dataOffset == dataOffset) return i;

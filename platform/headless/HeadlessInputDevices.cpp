@@ -72,12 +72,7 @@ class HeadlessMouse : public BasicInputDevice {
   public:
     HeadlessMouse() {
         // Relative axes report running totals of movement; their range is not used.
-        AddObject({"X-axis", DIDFT_RELAXIS, 0, AxisKind::X, false});
-        AddObject({"Y-axis", DIDFT_RELAXIS, 4, AxisKind::Y, false});
-        AddObject({"Wheel", DIDFT_RELAXIS, 8, AxisKind::Z, false});
-        AddObject({"Button 0", DIDFT_PSHBUTTON, 12, AxisKind::None, false});
-        AddObject({"Button 1", DIDFT_PSHBUTTON, 13, AxisKind::None, false});
-        AddObject({"Button 2", DIDFT_PSHBUTTON, 14, AxisKind::None, false});
+        AddMouseObjects();
     }
 
   protected:

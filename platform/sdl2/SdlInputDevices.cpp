@@ -68,12 +68,7 @@ class SdlKeyboard : public BasicInputDevice {
 class SdlMouse : public BasicInputDevice {
   public:
     SdlMouse() {
-        AddObject({"X-axis", DIDFT_RELAXIS, 0, AxisKind::X, false});
-        AddObject({"Y-axis", DIDFT_RELAXIS, 4, AxisKind::Y, false});
-        AddObject({"Wheel", DIDFT_RELAXIS, 8, AxisKind::Z, false});
-        AddObject({"Button 0", DIDFT_PSHBUTTON, 12, AxisKind::None, false});
-        AddObject({"Button 1", DIDFT_PSHBUTTON, 13, AxisKind::None, false});
-        AddObject({"Button 2", DIDFT_PSHBUTTON, 14, AxisKind::None, false});
+        AddMouseObjects();
         SDL_GetRelativeMouseState(nullptr, nullptr); // start counting from now
     }
 
