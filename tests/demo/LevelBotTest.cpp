@@ -1,5 +1,6 @@
 // The level search on small levels of the test's own: it finishes a level without a death and
-// writes a demo that the game plays back to the level's end, the same demo with one job or two;
+// writes a demo that the game plays back to the level's end, the same demo with one job or two
+// and with tries in forked processes;
 // a level walled off ends the search unfinished at the wall, after warnings about the level.
 
 #include "game/Level.h"
@@ -75,6 +76,14 @@ TEST_F(LevelBotRun, FindsARunThatFinishesASmallLevelAndWritesItAsADemo) {
               0)
         << ReadFile(work / "err1.txt");
     EXPECT_EQ(ReadFile(work / "one.demo"), ReadFile(work / "small.demo"));
+
+    // Tries in forked processes see what tries on in-memory copies see: the same run again. (The
+    // copies miss nothing the game's play depends on.)
+    ASSERT_EQ(ExitStatus("cd " + Quote(work.string()) + " && " + Quote(bot) + " --budget 120 --jobs 1 --fork-tries " +
+                         file + " -o forked.demo > out2.txt 2> err2.txt"),
+              0)
+        << ReadFile(work / "err2.txt");
+    EXPECT_EQ(ReadFile(work / "forked.demo"), ReadFile(work / "small.demo"));
 }
 
 TEST_F(LevelBotRun, AWalledOffLevelIsNotFinishedAndTheResultNamesTheWall) {

@@ -11,6 +11,8 @@
 #include "platform/headless/HeadlessInput.h"
 #include "game/Trace.h"
 #include "tools/levelbot/Report.h"
+#include "tools/levelbot/Snapshot.h"
+#include "platform/Clock.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -54,9 +56,18 @@ struct Message {
     double x = 0, y = 0;   // Probe: where the ship ended, relative to the view
 };
 
+// Where a try played in memory leaves its result.
+struct MemoryTry {
+    Message result;
+    bool done = false;
+};
+
 // The state of this process's run (copied by every fork).
 struct Run {
-    enum Role { Committed, Probe } role = Committed;
+    // Committed: the run that is kept. Probe: a forked try. Shadow: a helper that plays the
+    // committed run alongside it (the same moves, so the same state) and takes a share of the
+    // tries of each choice.
+    enum Role { Committed, Probe, Shadow } role = Committed;
     Settings settings;
     Clock::time_point started;
     int parentFd = -1; // where this run reports to its snapshot (-1: the first process)
@@ -91,7 +102,27 @@ struct Run {
     uint32_t probeScore = 0;
     double probeBoss = 0;
     bool probeHold = false; // the move is held through the whole look-ahead
+    MemoryTry* memoryTry = nullptr; // a try played in memory (else a forked one)
+
+    // Committed: the helpers (shadows) sharing the tries; started at a choice, stopped at the
+    // next snapshot (whose copies start their own).
+    struct Helper {
+        pid_t pid = -1;
+        int toFd = -1;   // commands
+        int fromFd = -1; // results of its tries
+    };
+    Helper helpers[8];
+    int helperCount = 0;
+    // Shadow: which tries it takes (every `workers`-th move from `worker`), and its pipes.
+    int worker = 0;
+    int workers = 1;
+    int commandFd = -1;
+    int resultFd = -1;
 };
+
+// What the committed run tells its helpers after each round of tries: the move chosen (0-8), or
+// another round (the held moves).
+constexpr int32_t kNextRound = -1;
 
 Run g_run;
 
@@ -106,6 +137,8 @@ struct Shared {
     HardSpot spots[64];
 };
 Shared* g_shared = nullptr;
+
+PassRunner* g_runner = nullptr;
 
 void AddHardSpot(int x, int y, bool death) {
     if (g_shared == nullptr) return;
@@ -154,20 +187,26 @@ void Send(int fd, const Message& m) {
     }
 }
 
-// Blocks until the forked copy reports; a copy that ended without a word counts as failed.
-Message Receive(int fd, pid_t pid) {
-    Message m;
+// Reads one whole message; false when the writer ended before it.
+bool ReadMessage(int fd, Message& m) {
     char* p = reinterpret_cast<char*>(&m);
     size_t got = 0;
     while (got < sizeof m) {
         const ssize_t n = read(fd, p + got, sizeof m - got);
-        if (n <= 0) break;
+        if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// Blocks until the forked copy reports; a copy that ended without a word counts as failed.
+Message Receive(int fd, pid_t pid) {
+    Message m;
+    const bool got = ReadMessage(fd, m);
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got < sizeof m) {
+    if (!got) {
         m = Message();
         m.type = Message::Failed;
         m.reach = g_run.pass;
@@ -264,6 +303,7 @@ double BossStrength(const CGSGame& game) {
 
 // This run cannot go on without a death: tell the snapshot and end.
 [[noreturn]] void FailHere(int hops) {
+    if (g_run.role == Run::Shadow) _exit(0);
     Message m;
     m.type = Message::Failed;
     m.hops = hops;
@@ -272,9 +312,10 @@ double BossStrength(const CGSGame& game) {
     _exit(0);
 }
 
-// Turns this forked copy into the try of a move: the move for a chunk, then holding still.
+// Turns this run into the try of a move: the move for a chunk, then holding still. A forked copy
+// reports on writeFd; a try in memory (writeFd -1) into g_run.memoryTry.
 void BecomeProbe(int move, bool hold, int writeFd, const CGSGame& game) {
-    if (g_run.parentFd >= 0) close(g_run.parentFd);
+    if (writeFd >= 0 && g_run.parentFd >= 0) close(g_run.parentFd);
     g_run.parentFd = -1;
     g_run.role = Run::Probe;
     g_run.probeFd = writeFd;
@@ -290,9 +331,86 @@ void BecomeProbe(int move, bool hold, int writeFd, const CGSGame& game) {
     Vantor::Trace::Capture(nullptr);
 }
 
-// Tries the nine moves, up to `jobs` at once, and reads their results in the order of the
-// moves. False in a forked copy (which is now the try of its move).
-bool ProbeAll(bool hold, const CGSGame& game, Message (&results)[9]) {
+void ProbePass(CVantor& app);
+
+// Whether the tries of a choice run on in-memory copies.
+bool TriesInMemory() {
+    return g_runner != nullptr && !g_run.settings.forkTries && Snapshot::Available();
+}
+
+void StopHelpers() {
+    for (int i = 0; i < g_run.helperCount; ++i) {
+        Run::Helper& h = g_run.helpers[i];
+        close(h.toFd);
+        close(h.fromFd);
+        kill(h.pid, SIGKILL);
+        int status = 0;
+        waitpid(h.pid, &status, 0);
+    }
+    g_run.helperCount = 0;
+}
+
+// Forks the helpers of the committed run (jobs - 1 of them). In a helper, returns with the role
+// Shadow.
+void StartHelpers() {
+    const int count = std::clamp(g_run.settings.jobs, 1, 9) - 1;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int w = 1; w <= count && w <= static_cast<int>(std::size(g_run.helpers)); ++w) {
+        int commands[2], results[2];
+        if (pipe(commands) != 0) return;
+        if (pipe(results) != 0) {
+            close(commands[0]);
+            close(commands[1]);
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {commands[0], commands[1], results[0], results[1]})
+                close(fd);
+            return;
+        }
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int i = 0; i < g_run.helperCount; ++i) {
+                close(g_run.helpers[i].toFd);
+                close(g_run.helpers[i].fromFd);
+            }
+            g_run.helperCount = 0;
+            if (g_run.parentFd >= 0) close(g_run.parentFd);
+            g_run.parentFd = -1;
+            close(commands[1]);
+            close(results[0]);
+            g_run.role = Run::Shadow;
+            g_run.worker = w;
+            g_run.workers = count + 1;
+            g_run.commandFd = commands[0];
+            g_run.resultFd = results[1];
+            Vantor::Trace::Capture(nullptr);
+            return;
+        }
+        close(commands[0]);
+        close(results[1]);
+        Run::Helper& h = g_run.helpers[g_run.helperCount++];
+        h.pid = pid;
+        h.toFd = commands[1];
+        h.fromFd = results[0];
+    }
+}
+
+// Tells every helper what comes next; a helper that cannot be told is stopped with the others.
+void TellHelpers(int32_t command) {
+    for (int i = 0; i < g_run.helperCount; ++i) {
+        if (write(g_run.helpers[i].toFd, &command, sizeof command) != static_cast<ssize_t>(sizeof command)) {
+            StopHelpers();
+            return;
+        }
+    }
+}
+
+// Tries the nine moves, each in a forked copy, up to `jobs` at once, and reads their results in
+// the order of the moves. False in a forked copy (which is now the try of its move).
+bool ProbeAllForked(bool hold, const CGSGame& game, Message (&results)[9]) {
     struct Running {
         pid_t pid;
         int fd;
@@ -321,20 +439,32 @@ bool ProbeAll(bool hold, const CGSGame& game, Message (&results)[9]) {
     return true;
 }
 
+// What a try reports: how long the ship lived, what it gained, where it ended.
+Message ProbeResult(CVantor& app) {
+    auto* game = dynamic_cast<CGSGame*>(app.TopState());
+    Message m;
+    m.type = Message::Probe;
+    m.died = g_run.died ? 1 : 0;
+    m.levelDone = g_run.levelDone ? 1 : 0;
+    m.survived = g_run.pass - g_run.probeStart;
+    m.scoreGain = static_cast<double>(g_run.score - g_run.probeScore);
+    if (game != nullptr) m.bossDamage = g_run.probeBoss - BossStrength(*game);
+    if (game != nullptr && game->level.player != nullptr) {
+        m.x = game->level.player->x - ScrollXOf(*game);
+        m.y = game->level.player->y;
+    }
+    return m;
+}
+
 void ProbePass(CVantor& app) {
     auto* game = dynamic_cast<CGSGame*>(app.TopState());
     const bool over = g_run.pass >= g_run.probeEnd;
     if (g_run.died || g_run.levelDone || over || game == nullptr) {
-        Message m;
-        m.type = Message::Probe;
-        m.died = g_run.died ? 1 : 0;
-        m.levelDone = g_run.levelDone ? 1 : 0;
-        m.survived = g_run.pass - g_run.probeStart;
-        m.scoreGain = static_cast<double>(g_run.score - g_run.probeScore);
-        if (game != nullptr) m.bossDamage = g_run.probeBoss - BossStrength(*game);
-        if (game != nullptr && game->level.player != nullptr) {
-            m.x = game->level.player->x - ScrollXOf(*game);
-            m.y = game->level.player->y;
+        const Message m = ProbeResult(app);
+        if (g_run.memoryTry != nullptr) {
+            g_run.memoryTry->result = m;
+            g_run.memoryTry->done = true;
+            return;
         }
         Send(g_run.probeFd, m);
         if (g_shared != nullptr && g_run.settings.verbose) {
@@ -346,6 +476,77 @@ void ProbePass(CVantor& app) {
     }
     if (g_run.pass == g_run.probeChunkEnd && !g_run.probeHold) g_run.move = 0;
     ApplyMove(g_run.move);
+}
+
+// Plays the try of a move on the game in this process from the saved copy of its state, then
+// writes the copy back: the game is as it was, only the result is kept (on the stack).
+Message TryInMemory(CVantor& app, int move, bool hold, const CGSGame& game) {
+    MemoryTry outcome;
+    BecomeProbe(move, hold, -1, game);
+    g_run.memoryTry = &outcome;
+    // This pass goes on with the try's keys, as a forked try goes on with it, then whole passes.
+    ProbePass(app);
+    bool more = outcome.done || g_runner->ContinuePass();
+    for (long left = g_run.settings.lookaheadPasses + 100; !outcome.done && more && left > 0; --left)
+        more = g_runner->NextPass();
+    if (!outcome.done) outcome.result = ProbeResult(app); // the loop ended (the window closed)
+    const Message m = outcome.result;
+    Snapshot::Restore();
+    if (g_shared != nullptr) __atomic_fetch_add(&g_shared->tries, 1, __ATOMIC_RELAXED);
+    return m;
+}
+
+// Tries the nine moves on in-memory copies: this process takes every n-th move from the first,
+// its helpers the others, and their results are read in the order of the moves. False when no
+// copy could be saved (the caller forks instead).
+bool ProbeAllInMemory(CVantor& app, bool hold, const CGSGame& game, Message (&results)[9]) {
+    if (!Snapshot::Save()) return false;
+    const int workers = 1 + g_run.helperCount;
+    for (int move = 0; move < 9; move += workers)
+        results[move] = TryInMemory(app, move, hold, game);
+    bool missing[9] = {};
+    bool lost = false;
+    for (int i = 0; i < g_run.helperCount; ++i) {
+        for (int move = i + 1; move < 9; move += workers) {
+            if (!ReadMessage(g_run.helpers[i].fromFd, results[move])) {
+                missing[move] = true;
+                lost = true;
+            }
+        }
+    }
+    if (!lost) return true;
+    // A helper ended without its word: its tries are played here, and the helpers stop (after
+    // the last try, whose write-back would bring them back).
+    for (int move = 0; move < 9; ++move)
+        if (missing[move]) results[move] = TryInMemory(app, move, hold, game);
+    StopHelpers();
+    return true;
+}
+
+// A helper's part of a choice: its share of the tries of each round, reported in move order, then
+// the committed run's word: the move chosen, another round, or nothing (the run ended there).
+void ShadowDecide(CVantor& app, const CGSGame& game) {
+    for (int hold = 0; hold < 2; ++hold) {
+        if (!Snapshot::Save()) _exit(0);
+        for (int move = g_run.worker; move < 9; move += g_run.workers) {
+            const Message m = TryInMemory(app, move, hold != 0, game);
+            Send(g_run.resultFd, m);
+        }
+        int32_t command = 0;
+        if (read(g_run.commandFd, &command, sizeof command) != static_cast<ssize_t>(sizeof command)) _exit(0);
+        if (command >= 0 && command < 9) {
+            g_run.move = kMoves[command];
+            return;
+        }
+        if (command != kNextRound) _exit(0);
+    }
+    _exit(0);
+}
+
+// False in a forked copy (which is now the try of its move).
+bool ProbeAll(CVantor& app, bool hold, const CGSGame& game, Message (&results)[9]) {
+    if (TriesInMemory() && ProbeAllInMemory(app, hold, game, results)) return true;
+    return ProbeAllForked(hold, game, results);
 }
 
 // Where the ship wants to be, relative to the view: in line with the nearest enemy that can be
@@ -416,7 +617,13 @@ double Value(const Message& m, int move, const Goal& goal) {
 }
 
 // False in a forked copy that tries a move.
-bool Decide(CGSGame& game) {
+bool Decide(CVantor& app, CGSGame& game) {
+    if (g_run.role == Run::Committed && g_run.helperCount == 0 && g_run.settings.jobs > 1 && TriesInMemory())
+        StartHelpers();
+    if (g_run.role == Run::Shadow) {
+        ShadowDecide(app, game);
+        return true;
+    }
     double best = -1;
     int bestMove = 0;
     bool anySurvives = false;
@@ -425,7 +632,7 @@ bool Decide(CGSGame& game) {
     // a ship that stands), each move held through the look-ahead.
     for (int hold = 0; hold < 2 && !anySurvives; ++hold) {
         Message results[9];
-        if (!ProbeAll(hold != 0, game, results)) return false;
+        if (!ProbeAll(app, hold != 0, game, results)) return false;
         for (int move = 0; move < 9; ++move) {
             const Message& m = results[move];
             const double v = Value(m, move, goal);
@@ -435,12 +642,14 @@ bool Decide(CGSGame& game) {
                 bestMove = move;
             }
         }
+        if (!anySurvives && hold == 0) TellHelpers(kNextRound);
     }
     if (!anySurvives && !g_run.allowDeath) {
         AddHardSpot(g_run.shipX, g_run.shipY, false);
         FailHere(0);
     }
     g_run.move = kMoves[bestMove];
+    TellHelpers(bestMove);
     return true;
 }
 
@@ -448,6 +657,8 @@ bool Decide(CGSGame& game) {
 // reporting the failure) or accepts a death when none does. Returns true in the copy that plays
 // on, false in the first process when its run cannot get on even with a death (the search ends).
 bool Segment(CGSGame& game) {
+    // The helpers follow this process; the copies forked below start their own.
+    StopHelpers();
     const Settings& s = g_run.settings;
     g_run.segmentEnd = g_run.pass + s.segmentPasses;
     if (OverBudget()) {
@@ -524,7 +735,13 @@ Driver::Driver(const Settings& s) : Vantor::ScriptRunner({}, false), settings(s)
     g_run.started = Clock::now();
     void* page = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     g_shared = page == MAP_FAILED ? nullptr : new (page) Shared();
+    // A helper or try that ended is noticed by its pipe's end, not by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     GameData().events.AddHandler(nullptr, &OnGameEvent);
+}
+
+void Driver::SetPassRunner(PassRunner* runner) {
+    g_runner = runner;
 }
 
 void Driver::ReportEnd() {
@@ -536,6 +753,8 @@ void Driver::ReportEnd() {
 // Ends the search in this process: the window closes as a user would close it, and the program
 // reports this run (and writes it as a demo).
 void Driver::End(CVantor& app, bool finished, const std::string& why) {
+    if (g_run.role == Run::Shadow) _exit(0);
+    StopHelpers();
     outcome.finished = finished;
     outcome.ended = true;
     outcome.why = why;
@@ -547,8 +766,9 @@ void Driver::End(CVantor& app, bool finished, const std::string& why) {
         outcome.reach = g_shared->reach;
         outcome.tries = g_shared->tries;
         if (settings.verbose && g_shared->tries > 0)
-            std::fprintf(stderr, "levelbot: %ld tries, %.0f page faults each\n", g_shared->tries,
-                         static_cast<double>(g_shared->tryFaults) / static_cast<double>(g_shared->tries));
+            std::fprintf(stderr, "levelbot: %ld tries, %.0f page faults each (forked), copies of %zu KiB (in memory)\n",
+                         g_shared->tries, static_cast<double>(g_shared->tryFaults) / static_cast<double>(g_shared->tries),
+                         Snapshot::Bytes() / 1024);
         outcome.hardSpots.assign(g_shared->spots, g_shared->spots + g_shared->spotCount);
     }
     ApplyMove(0);
@@ -559,6 +779,9 @@ void Driver::End(CVantor& app, bool finished, const std::string& why) {
 
 void Driver::OnPass(CVantor& app) {
     ++g_run.pass;
+    // Music plays no part in the search, and the music module keeps memory of its own that the
+    // in-memory copies of the game state would not cover: the search runs silent.
+    if (g_run.pass == 1) app.SwitchMusic(nullptr);
     if (g_run.releaseKey >= 0) {
         PressKey(g_run.releaseKey, false);
         g_run.releaseKey = -1;
@@ -592,8 +815,9 @@ void Driver::OnPass(CVantor& app) {
         g_run.shipX = static_cast<int>(game->level.player->x);
         g_run.shipY = static_cast<int>(game->level.player->y);
     }
-    ReportProgress(*game, false);
-    if (BudgetSpent()) {
+    // A helper leaves the reports and the budget to the committed run, which ends it.
+    if (g_run.role != Run::Shadow) ReportProgress(*game, false);
+    if (g_run.role != Run::Shadow && BudgetSpent()) {
         End(app, false, "the time budget of " + std::to_string(static_cast<int>(settings.budgetSeconds)) +
                             " s was spent");
         return;
@@ -606,7 +830,7 @@ void Driver::OnPass(CVantor& app) {
         g_run.sameSpotDeaths = std::abs(x - g_run.lastDeathX) < 60 ? g_run.sameSpotDeaths + 1 : 1;
         g_run.lastDeathX = x;
         AddHardSpot(g_run.shipX, g_run.shipY, true);
-        if (settings.verbose)
+        if (settings.verbose && g_run.role != Run::Shadow)
             std::fprintf(stderr, "levelbot: the ship died at pass %ld (view at x=%d)\n", g_run.pass, x);
         if (g_run.sameSpotDeaths >= settings.maxDeathsAtOneSpot) {
             End(app, false, "the ship died " + std::to_string(g_run.sameSpotDeaths) + " times at x=" +
@@ -621,6 +845,7 @@ void Driver::OnPass(CVantor& app) {
     }
     PressKey(Strata::KEY_RCONTROL, true);
     if (g_run.pass >= g_run.segmentEnd) {
+        if (g_run.role == Run::Shadow) _exit(0); // the committed run stops its helpers here
         if (settings.verbose)
             std::fprintf(stderr, "levelbot: pass %ld, view at x=%d, score %u\n", g_run.pass,
                          static_cast<int>(ScrollXOf(*game)), g_run.score);
@@ -632,7 +857,7 @@ void Driver::OnPass(CVantor& app) {
     }
     if (g_run.pass >= g_run.nextDecision) {
         g_run.nextDecision = g_run.pass + settings.chunkPasses;
-        if (!Decide(*game)) {
+        if (!Decide(app, *game)) {
             ProbePass(app);
             return;
         }

@@ -3,11 +3,14 @@
 // looks for a run that finishes it without the cheat keys (Shift, N).
 //
 // Every few passes (a chunk) the ship's next move is chosen: each of the nine moves (fire always
-// held) is tried in a forked copy of the game that plays it for the chunk and then holds still for
-// a short look-ahead; the move that survives longest and scores best wins. Forking copies the
-// whole game state, so a try costs only the passes it plays. Up to `jobs` tries run at once (one
-// per core); their results are read in the order of the moves, so the choice does not depend on
-// which try ends first and the same level gives the same run with any number of jobs.
+// held) is tried: played for the chunk, then holding still for a short look-ahead; the move that
+// survives longest and scores best wins. A try runs on an in-memory copy of the game state
+// (Snapshot.h: saved once per decision, written back after each try), so it costs only the passes
+// it plays; with `jobs` above one, the tries are shared out to that many processes (one fork per
+// decision for each helper). Where no copy can be made (a sanitizer build), or with `forkTries`,
+// each try runs in a forked copy of the process instead, up to `jobs` at once. Results are read
+// in the order of the moves, so the same level gives the same run with any number of jobs and
+// either way of trying.
 //
 // Every segment (a few seconds) the committed run forks again and keeps the fork's parent as a
 // snapshot. When every move of a chunk dies, the segment fails and the snapshot plays it again
@@ -38,6 +41,17 @@ struct Settings {
     int levelWidth = 0;          // the map's width in pixels (for progress)
     bool verbose = false;
     bool json = false;           // progress and results as JSON lines
+    bool forkTries = false;      // every try in a forked process (the search before copies in memory)
+};
+
+// Runs loop passes of the game for tries played in memory.
+class PassRunner {
+  public:
+    virtual ~PassRunner() = default;
+    // From inside the start of a pass: the rest of that pass, as the loop would go on with it.
+    virtual bool ContinuePass() = 0;
+    // One whole loop pass. False when the loop would end.
+    virtual bool NextPass() = 0;
 };
 
 // A place where the search died or had to step back, in map pixels.
@@ -72,6 +86,8 @@ class Driver : public Vantor::ScriptRunner {
   public:
     explicit Driver(const Settings& settings);
     void OnPass(CVantor& app) override;
+    // Tries are played in memory through this runner (when copies can be made).
+    void SetPassRunner(PassRunner* runner);
 
     const Outcome& Result() const { return outcome; }
     // The ending process tells the snapshots above it (they then end, the first one with exit

@@ -5,7 +5,9 @@
 //     -o FILE        the demo to write (default: levelN.demo in the working folder)
 //     --budget S     seconds of searching; past half of it deaths are accepted at once, at its end
 //                    the search stops unfinished (default 600)
-//     --jobs N       tries run at once (default: the number of cores; 1 is the one-core search)
+//     --jobs N       processes trying moves at once (default: the number of cores; 1: one core)
+//     --fork-tries   every try in a forked process instead of an in-memory copy (slower; the
+//                    search before in-memory copies, kept for comparison)
 //     --seed N       the run's random seed (default 1)
 //     --json         warnings, progress and the result as JSON lines on stdout (see Report.h)
 //     --verbose      report every segment and every step back
@@ -28,6 +30,7 @@
 #include "tools/levelbot/Report.h"
 #include "tools/levelbot/Search.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,18 +42,39 @@
 
 namespace fs = std::filesystem;
 
-// The game as the search runs it: the forked trials of a move do not draw (their pictures are
-// never looked at); the run that is kept draws as the game does.
-class SearchVantor : public CVantor {
+// The game as the search runs it: the tries of a move do not draw (their pictures are never
+// looked at); the run that is kept draws as the game does. Tries played in memory run their loop
+// passes from inside the pass that decides, through the PassRunner.
+class SearchVantor : public CVantor, public LevelBot::PassRunner {
   public:
     void Render(Nuvo::Graphic::GFXPage& page) override {
         if (!LevelBot::IsTrial()) CVantor::Render(page);
     }
 
+    bool ContinuePass() override {
+        // The pass's start has run: skip it, and take back the clock step the loop adds first.
+        skipPassStart = true;
+        platform::SetVirtualTime(platform::VirtualTime() - platform::VirtualStep());
+        return LoopPass();
+    }
+
+    bool NextPass() override { return LoopPass(); }
+
   protected:
     void PresentFrame() override {
         if (!LevelBot::IsTrial()) CVantor::PresentFrame();
     }
+
+    void OnPassStart() override {
+        if (skipPassStart) {
+            skipPassStart = false;
+            return;
+        }
+        CVantor::OnPassStart();
+    }
+
+  private:
+    bool skipPassStart = false;
 };
 
 SearchVantor theVantor;
@@ -60,7 +84,7 @@ namespace {
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "levelbot: %s\nusage: levelbot [--level N] [-o DEMO] [--budget SECONDS] [--jobs N] [--seed N] "
-                 "[--json] [--verbose] LEVELFILE\n",
+                 "[--fork-tries] [--json] [--verbose] LEVELFILE\n",
                  why);
     return 2;
 }
@@ -107,6 +131,11 @@ fs::path TemporaryProgramFolder(const fs::path& levelFile, int level, const fs::
 } // namespace
 
 int main(int argc, char** argv) {
+    // stdout's buffer lies outside the heap and the data segment, which tries played in memory
+    // write back: text already buffered stays as it is.
+    void* buffer = mmap(nullptr, 1 << 16, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer != MAP_FAILED)
+        std::setvbuf(stdout, static_cast<char*>(buffer), isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
     std::string levelFile, out;
     LevelBot::Settings settings;
     settings.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -137,6 +166,8 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--seed needs a number");
             seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+        } else if (a == "--fork-tries") {
+            settings.forkTries = true;
         } else if (a == "--json") {
             settings.json = true;
         } else if (a == "--verbose") {
@@ -211,6 +242,7 @@ int main(int argc, char** argv) {
     Nuvo::Gamebase::Keystone::SetProcessCommandLine("vantor");
 
     LevelBot::Driver driver(settings);
+    driver.SetPassRunner(&theVantor);
     theVantor.SetScript(&driver);
     const int result = theVantor.Run();
     theVantor.SetScript(nullptr);
