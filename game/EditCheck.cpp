@@ -15,6 +15,8 @@ namespace {
 
 // A search line longer than this is no line of the search's: it is dropped.
 constexpr size_t kLongestLine = 1 << 20;
+// Characters of the status line left of the level number.
+constexpr size_t kStatusChars = 24;
 // Hard spots marked at most (a search that failed everywhere would cover the map).
 constexpr size_t kMostHardSpots = 500;
 
@@ -153,16 +155,19 @@ void CEditCheck::TakeLine(const std::string& line) {
     if (type == "warning") {
         DebugOutput("CEditCheck level %d: %s", playedAs, Field(line, "text").c_str());
     } else if (type == "progress" && !resultSeen) {
-        std::snprintf(text, sizeof text, "CHECK X=%ld %ldD %lds", Number(line, "reach"), Number(line, "deaths"),
-                      std::strtol(Field(line, "elapsed").c_str(), nullptr, 10));
-        status = text;
+        const long deaths = Number(line, "deaths");
+        std::snprintf(text, sizeof text, "X=%ld %ld DEATH%s %ldS", Number(line, "reach"), deaths,
+                      deaths == 1 ? "" : "S", std::strtol(Field(line, "elapsed").c_str(), nullptr, 10));
+        // "CHECK" in front while the line leaves room for the level number.
+        status = std::string(text).size() <= kStatusChars - 6 ? std::string("CHECK ") + text : std::string(text);
     } else if (type == "result") {
         resultSeen = true;
         const bool finished = Field(line, "finished") == "true";
         const long deaths = Number(line, "deaths");
         if (finished) {
             const long seconds = static_cast<long>(std::atof(Field(line, "playSeconds").c_str()));
-            std::snprintf(text, sizeof text, "FINISHABLE %ld:%02ld %ldD", seconds / 60, seconds % 60, deaths);
+            std::snprintf(text, sizeof text, "FINISHABLE %ld:%02ld %ld DEATH%s", seconds / 60, seconds % 60, deaths,
+                          deaths == 1 ? "" : "S");
             phase = Phase::Finished;
         } else {
             std::snprintf(text, sizeof text, "NOT FINISHED X=%ld", Number(line, "reach"));
