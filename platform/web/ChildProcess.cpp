@@ -22,6 +22,9 @@ bool ChildProcess::Ended(int&) {
     return false;
 }
 
-void ChildProcess::Stop() {}
+void ChildProcess::Stop() {
+    id = 0;
+    output = -1;
+}
 
 } // namespace platform

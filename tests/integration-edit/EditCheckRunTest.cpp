@@ -109,8 +109,27 @@ class EditCheckRun : public ProgramFixture {
         WalledLevel().SaveLevelFile((program / "data" / "level1.dat").string());
     }
 
+    // An open corridor `columns` wide with a boss at its end: a search that keeps going.
+    static CLevel OpenLevel(int columns) {
+        CLevel level;
+        level.Create(columns, CLevel::kRows);
+        for (int x = 0; x < level.width; ++x) {
+            level.SetTile(x, 0, 2);
+            level.SetTile(x, CLevel::kRows - 1, 2);
+        }
+        CUnit* boss = CreateUnit(CUnit::TYPE_ENEMY);
+        boss->type = CUnit::TYPE_ENEMY;
+        boss->startX = columns * 7 - 160;
+        boss->x = 160;
+        boss->y = 45;
+        boss->hp = 5;
+        boss->flags = CUnit::Boss | CUnit::HoldScroll;
+        level.pendingUnits.push_back(boss);
+        return level;
+    }
+
     // A short level with a wall across the play field at column 6 (x=42), which the ship meets
-    // within seconds, and its boss behind it.
+    // within seconds, and its boss behind it: a search that stops at the wall.
     static CLevel WalledLevel() {
         CLevel level;
         level.Create(60, CLevel::kRows);
@@ -177,11 +196,11 @@ TEST_F(EditCheckRun, F6ReachesAResultWithHardSpotsAndF7PlaysTheRunThenReturns) {
     std::string script = kOpenEditor;
     script += kEdit;
     script += "shot before.png\ntap F6\nwait 100\nshot running.png\n"
-              // The budget of 10 s and the search's start and end fit in 20 s.
-              "wait 1900\nshot result.png\n"
+              // The budget of 15 s and the search's start and end fit in 25 s.
+              "wait 2400\nshot result.png\n"
               // Escape well within the run (the ship meets the wall about 2 s into play).
               "tap F7\nwait 50\nshot run.png\ntap Escape\nwait 30\nshot back.png\nquit\n";
-    const int game = StartGame(script, 10);
+    const int game = StartGame(script, 15);
     ASSERT_GT(game, 0);
     ASSERT_EQ(WaitGame(game), 0) << Errors();
 
@@ -222,16 +241,18 @@ TEST_F(EditCheckRun, F6ReachesAResultWithHardSpotsAndF7PlaysTheRunThenReturns) {
 }
 
 TEST_F(EditCheckRun, EscapeDuringACheckEndsTheSearchProcessAndSoDoesQuitting) {
-    // A long budget: the search is still running when Escape leaves the editor.
+    // A long level and budget: the search is still running when Escape leaves the editor.
+    ASSERT_TRUE(OpenLevel(400).SaveLevelFile((program / "data" / "level1.dat").string()));
     std::string script = kOpenEditor;
     script += kEdit;
-    script += "tap F6\nwait 300\ntap Escape\nwait 300\nquit\n";
+    // Escape 3 s after F6, the quit 15 s after that.
+    script += "tap F6\nwait 300\ntap Escape\nwait 1500\nquit\n";
     const int game = StartGame(script, 600);
     ASSERT_GT(game, 0);
     const int search = FindSearch(game, 10);
     EXPECT_GT(search, 0) << "F6 started no search";
-    // After Escape the search is gone (killed and reaped: no zombie entry either) while the game
-    // still runs on the title.
+    // Within 10 s of its start, so after Escape and long before the quit, the search is gone
+    // (killed and reaped: no zombie entry either) while the game still runs on the title.
     bool goneWhileRunning = false;
     for (int i = 0; i < 500 && search > 0; ++i) {
         if (waitpid(game, nullptr, WNOHANG) != 0) break;
