@@ -9,6 +9,7 @@
 #include "game/GSMenu.h"
 #include "game/GSScores.h"
 #include "game/HighScores.h"
+#include "game/Level.h"
 #include "game/Vantor.h"
 #include "input/XBasicInput.h"
 #include "platform/Clock.h"
@@ -43,6 +44,10 @@ struct Cycle {
     bool returned = false; // the title was entered from here
     bool quitAsked = false; // the demo's run asked to end the program
     bool titleAsked = false; // input on the table: back to the title at the next pass
+    bool checkRun = false;   // one demo from the editor's check, then back to `back`
+    std::string back;
+    int playedLevel = 0;     // the level whose file the check run reads
+    bool returnedFromCheck = false;
     int next = 0;          // the next demo to try, 0 to 3
     Demo demo;
     uint64_t passes = 0;
@@ -71,14 +76,19 @@ uint64_t PassesToPlay(const Demo& demo) {
     return passes.size();
 }
 
-// The demo `index` if it can be played here; why not in `why`.
-bool LoadPlayable(int index, Demo& demo, std::string& why) {
-    if (!ReadDemo(DemoPath(index), demo, why)) return false;
+// The demo `path` if it can be played here; why not in `why`. With `onlyLevel` only that level's
+// file is compared (a check run ends where the next level is loaded, which its search did not
+// have).
+bool LoadPlayable(const std::string& path, Demo& demo, std::string& why, int onlyLevel = 0) {
+    if (!ReadDemo(path, demo, why)) return false;
     if (demo.trace.find(" state=GSEdit\n") != std::string::npos) {
         why = "it opens the editor";
         return false;
     }
-    why = CompareLevels(demo.levels, CurrentLevels(), UsedLevels(demo.trace));
+    const std::vector<std::string> used =
+        onlyLevel > 0 ? std::vector<std::string>{"data/level" + std::to_string(onlyLevel) + ".dat"}
+                      : UsedLevels(demo.trace);
+    why = CompareLevels(demo.levels, CurrentLevels(), used);
     if (!why.empty()) return false;
     if (PassesToPlay(demo) < 2) {
         why = "it holds no play";
@@ -120,6 +130,44 @@ void Restore(CVantor& app) {
     c.demoRunning = false;
 }
 
+// The demo in the cycle takes the program over; false when its input could not start.
+bool TakeOver(CVantor& app) {
+    Cycle& c = C();
+    Saved& s = c.saved;
+    s.keyCodes = app.BoundKeyCodes();
+    s.virtualClock = platform::IsVirtualClock();
+    s.virtualStep = platform::VirtualStep();
+    s.virtualTime = platform::VirtualTime();
+    s.startLevel = CGSGame::startLevel;
+    s.useWallClock = app.useWallClock;
+    s.scoresDetached = HighScoresDetached();
+    s.windowWidth = app.DisplaySettings().GetInt("windowed_resx");
+    s.windowHeight = app.DisplaySettings().GetInt("windowed_resy");
+    SetHighScoresDetached(true);
+    DropStateChanges();
+
+    // As a played demo's run starts: its journal, a new input service over it, its seed,
+    // start level and bindings, the clocks from zero and the title as the only state.
+    platform::journal::StartPlayback(c.demo.journal, !s.virtualClock);
+    if (!app.StartDemoInput(c.demo.bindings)) {
+        Warning("Attract: the input service did not start over the demo");
+        c.demoRunning = true;
+        Restore(app);
+        return false;
+    }
+    platform::SeedRandom(c.demo.seed);
+    CGSGame::startLevel = static_cast<int>(c.demo.level);
+    app.useWallClock = true;
+    app.RestartLoopClock(0.0);
+    app.RestartFrameClock();
+    app.ReplaceStates(new CGSMenu);
+    c.passes = PassesToPlay(c.demo);
+    c.pressesAtStart = platform::UserPressCount();
+    c.quitAsked = false;
+    c.demoRunning = true;
+    return true;
+}
+
 // Starts the next demo that can be played; false when none can.
 bool StartDemo(CVantor& app) {
     Cycle& c = C();
@@ -127,45 +175,26 @@ bool StartDemo(CVantor& app) {
         const int index = c.next;
         c.next = (c.next + 1) % kDemoCount;
         std::string why;
-        if (!LoadPlayable(index, c.demo, why)) {
+        if (!LoadPlayable(DemoPath(index), c.demo, why)) {
             DebugOutput("Attract: %s left out: %s", DemoPath(index).c_str(), why.c_str());
             continue;
         }
-        Saved& s = c.saved;
-        s.keyCodes = app.BoundKeyCodes();
-        s.virtualClock = platform::IsVirtualClock();
-        s.virtualStep = platform::VirtualStep();
-        s.virtualTime = platform::VirtualTime();
-        s.startLevel = CGSGame::startLevel;
-        s.useWallClock = app.useWallClock;
-        s.scoresDetached = HighScoresDetached();
-        s.windowWidth = app.DisplaySettings().GetInt("windowed_resx");
-        s.windowHeight = app.DisplaySettings().GetInt("windowed_resy");
-        SetHighScoresDetached(true);
-        DropStateChanges();
-
-        // As a played demo's run starts: its journal, a new input service over it, its seed,
-        // start level and bindings, the clocks from zero and the title as the only state.
-        platform::journal::StartPlayback(c.demo.journal, !s.virtualClock);
-        if (!app.StartDemoInput(c.demo.bindings)) {
-            Warning("Attract: the input service did not start over the demo");
-            c.demoRunning = true;
-            Restore(app);
-            return false;
-        }
-        platform::SeedRandom(c.demo.seed);
-        CGSGame::startLevel = static_cast<int>(c.demo.level);
-        app.useWallClock = true;
-        app.RestartLoopClock(0.0);
-        app.RestartFrameClock();
-        app.ReplaceStates(new CGSMenu);
-        c.passes = PassesToPlay(c.demo);
-        c.pressesAtStart = platform::UserPressCount();
-        c.quitAsked = false;
-        c.demoRunning = true;
-        return true;
+        return TakeOver(app);
     }
     return false;
+}
+
+// The check run is over: the level files are the program's own again and `back` follows.
+void EndCheckRun(CVantor& app) {
+    Cycle& c = C();
+    c.active = false;
+    c.startPending = false;
+    c.checkRun = false;
+    c.returnedFromCheck = true;
+    CLevel::SetPlayedFile(c.playedLevel, "");
+    DropStateChanges();
+    Nuvo::Gamebase::IGameState* back = Nuvo::Gamebase::CloneFactory::Instance().Create(c.back);
+    app.ReplaceStates(back != nullptr ? back : new CGSMenu);
 }
 
 void ToTitle(CVantor& app) {
@@ -231,7 +260,9 @@ void OnPassStart(CVantor& app) {
         const bool over = platform::journal::PassIndex() + 1 >= c.passes || c.quitAsked;
         if (!pressed && !over) return;
         Restore(app);
-        if (pressed)
+        if (c.checkRun)
+            EndCheckRun(app);
+        else if (pressed)
             ToTitle(app);
         else
             ToTable(app);
@@ -243,7 +274,42 @@ void OnPassStart(CVantor& app) {
     }
     if (!c.startPending) return;
     c.startPending = false;
+    if (c.checkRun) {
+        if (!TakeOver(app)) EndCheckRun(app);
+        return;
+    }
     if (!StartDemo(app)) ToTable(app);
+}
+
+bool PlayCheckRun(const std::string& path, int number, const std::string& levelFile, const std::string& back,
+                  std::string& why) {
+    Cycle& c = C();
+    if (!Available()) {
+        why = "not while a demo is recorded or played";
+        return false;
+    }
+    CLevel::SetPlayedFile(number, levelFile);
+    if (!LoadPlayable(path, c.demo, why, number)) {
+        CLevel::SetPlayedFile(number, "");
+        return false;
+    }
+    c.active = true;
+    c.startPending = true;
+    c.titleAsked = false;
+    c.checkRun = true;
+    c.back = back;
+    c.playedLevel = number;
+    return true;
+}
+
+bool PlayingCheckRun() {
+    return C().checkRun;
+}
+
+bool TakeReturnedFromCheckRun() {
+    const bool returned = C().returnedFromCheck;
+    C().returnedFromCheck = false;
+    return returned;
 }
 
 void DemoQuits() {
@@ -253,6 +319,8 @@ void DemoQuits() {
 void Stop(CVantor& app) {
     Cycle& c = C();
     if (c.demoRunning) Restore(app);
+    if (c.checkRun) CLevel::SetPlayedFile(c.playedLevel, "");
+    c.checkRun = false;
     c.active = false;
     c.startPending = false;
     c.titleAsked = false;

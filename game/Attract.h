@@ -14,6 +14,8 @@
 //
 // Not while a demo is being recorded or played from the command line (they own the journal).
 
+#include <string>
+
 class CVantor;
 
 namespace Vantor::Attract {
@@ -42,6 +44,16 @@ void DemoQuits();
 // The program ends: a playing demo is stopped and the player's input put back (so the bindings
 // written to settings.ini are the player's); no state is pushed.
 void Stop(CVantor& app);
+
+// The run the editor's level check found: the demo `path` plays once, in the same way, with level
+// `number` read from `levelFile` (the copy of the level the demo was made with); at its end or at
+// any key the state `back` is entered. False with the reason when it cannot be played now.
+bool PlayCheckRun(const std::string& path, int number, const std::string& levelFile, const std::string& back,
+                  std::string& why);
+// A run of the editor's check is being shown.
+bool PlayingCheckRun();
+// The editor was entered at the end of a check run: keys held since then are no presses for it.
+bool TakeReturnedFromCheckRun();
 
 // The title was entered from the attract mode: keys held since then are no presses for it.
 bool TakeReturnedToTitle();

@@ -25,7 +25,7 @@ DemoLevel Checksum(int number) {
     level.name = "data/level" + std::to_string(number) + ".dat";
     Nuvo::IO::FileStream file;
     // The file the game loads: an installed game's own edited level comes before the shipped one.
-    if (!file.Open(Nuvo::ReadableDataPath(CLevel::LevelName(number)), Nuvo::IO::MODE_READ)) return level;
+    if (!file.Open(CLevel::PlayedPath(number), Nuvo::IO::MODE_READ)) return level;
     level.present = true;
     uint8_t block[65536];
     int64_t total = 0;

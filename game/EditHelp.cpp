@@ -32,6 +32,7 @@ std::vector<std::string> EditHelpLines(int mode) {
                  "1 2 NEXT/PREVIOUS UNIT"};
     }
     lines.push_back("F5 TEST FROM VIEW  F2 SAVE");
+    lines.push_back("F6 CHECK LEVEL  F7 SHOW RUN");
     lines.push_back("CTRL+Z UNDO  CTRL+Y REDO");
     lines.push_back("] - LEVEL  F4 RELOAD");
     lines.push_back("TAB HELP LINE  F1 CLOSE");

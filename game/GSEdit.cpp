@@ -3,8 +3,10 @@
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/Image.h"
 #include "framework/ContentWarning.h"
+#include "framework/Debug.h"
 #include "framework/EventQueue.h"
 #include "framework/UserFiles.h"
+#include "game/Attract.h"
 #include "game/EditHelp.h"
 #include "game/GameData.h"
 #include "game/TestPlay.h"
@@ -65,6 +67,8 @@ constexpr int kEditorKeys[] = {
     KEY_MOUSE_BUTTON_RIGHT,
     KEY_F1,
     KEY_F5,
+    KEY_F6,
+    KEY_F7,
     KEY_TAB,
     KEY_Z,
     KEY_Y,
@@ -116,6 +120,8 @@ void CGSEdit::ForgetSession() {
 }
 
 bool CGSEdit::Init() {
+    swallowHeld = Vantor::Attract::TakeReturnedFromCheckRun();
+    swallowPasses = swallowHeld ? kSwallowPasses : 0;
     if (std::unique_ptr<CGSEdit> kept = std::move(KeptSession())) {
         TakeSession(*kept);
         return true;
@@ -141,6 +147,8 @@ bool CGSEdit::Init() {
 
 void CGSEdit::Exit() {
     EndStroke();
+    // Leaving the editor ends a check under way (its process with it).
+    if (check->Running()) check->Clear();
     if (!keepSession && !Dirty() && parkedWorks.empty()) return;
     keepSession = false;
     Autosave(true);
@@ -176,6 +184,9 @@ void CGSEdit::TakeSession(CGSEdit& from) {
     showHelp = from.showHelp;
     showHelpLine = from.showHelpLine;
     keepSession = false;
+    // The check's result, marks and run stay: the level is the one it checked.
+    std::swap(check, from.check);
+    checkRevision = revision;
 }
 
 void CGSEdit::MarkClean() {
@@ -408,7 +419,41 @@ tEditInput CGSEdit::ReadInput() {
 }
 
 void CGSEdit::Update(float dt) {
+    if (swallowHeld) {
+        // The key that ended the check's run, and its repeats, do nothing here: the input service
+        // started over sees it in its first polls, so a few passes go by before keys count again.
+        const tEditInput held = ReadInput();
+        check->Poll();
+        if (swallowPasses > 0) --swallowPasses;
+        if (swallowPasses > 0 || held.held.any()) return;
+        swallowHeld = false;
+    }
     Step(ReadInput(), dt);
+}
+
+void CGSEdit::StartCheck() {
+    EndStroke();
+    check->Start(level, levelNumber);
+    checkRevision = revision;
+}
+
+void CGSEdit::PlayCheckRun() {
+    if (check->Running()) {
+        ShowMessage("CHECK STILL RUNNING");
+        return;
+    }
+    if (!check->HasRun()) {
+        ShowMessage("NO RUN: F6 CHECKS");
+        return;
+    }
+    EndStroke();
+    std::string why;
+    keepSession = true;
+    if (!Vantor::Attract::PlayCheckRun(check->RunPath(), check->PlayedAs(), check->LevelPath(), "GSEdit", why)) {
+        keepSession = false;
+        Warning("CGSEdit::PlayCheckRun %s cannot be played: %s", check->RunPath().c_str(), why.c_str());
+        ShowMessage("RUN CANNOT BE PLAYED");
+    }
 }
 
 void CGSEdit::Step(const tEditInput& in, float dt) {
@@ -419,6 +464,8 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
             message.clear();
         }
     }
+
+    check->Poll();
 
     // 1. The mouse in page coordinates.
     const int mx = in.mouseX;
@@ -639,6 +686,11 @@ void CGSEdit::Step(const tEditInput& in, float dt) {
     }
     if (mode != EDIT_TILES || !in.Held(KEY_MOUSE_BUTTON_LEFT)) EndStroke();
 
+    // Level check: any change since it started ends it and takes its marks away.
+    if (revision != checkRevision && check->GetPhase() != Vantor::CEditCheck::Phase::Idle) check->Clear();
+    if (in.Pressed(KEY_F6)) StartCheck();
+    if (in.Pressed(KEY_F7) && !in.Pressed(KEY_F5)) PlayCheckRun();
+
     autosaveTimer += dt;
     Autosave(false);
 }
@@ -656,7 +708,8 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
     const int scroll = static_cast<int>(level.scrollX);
     const int mx = mouseX;
     const int my = mouseY;
-    const bool showReadouts = message.empty();
+    const std::string& checkText = check->Status();
+    const bool showReadouts = message.empty() && checkText.empty();
 
     if (mode == EDIT_PROPERTIES && selected != nullptr) {
         RenderProperties(page);
@@ -683,6 +736,8 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
             const uint32_t red = page.MapColor(0xFFFF2020);
             page.Rectangle(left - 1, box.top - 1, right + 1, box.bottom + 1, red);
         }
+
+        DrawHardSpots(page, scroll);
 
         if (selected != nullptr) {
             const tHitBox box = selected->GetHitBox();
@@ -717,7 +772,10 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
         }
     }
 
-    if (!showReadouts) DrawText(page, 0, kStatusY, message);
+    if (!message.empty())
+        DrawText(page, 0, kStatusY, message);
+    else if (!checkText.empty())
+        DrawText(page, 0, kStatusY, checkText);
     put(150, kStatusY, "%d", levelNumber);
     if (Dirty()) DrawText(page, 144, kStatusY, "*");
 
@@ -740,6 +798,20 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
         Vantor::DrawEditHelp(page, app->font, mode);
     else if (showHelpLine && !(mode == EDIT_PROPERTIES && selected != nullptr))
         Vantor::DrawEditHelpLine(page, app->font, 0, HelpLine());
+}
+
+void CGSEdit::DrawHardSpots(Graphic::GFXPage& page, int scroll) const {
+    // A cross on each place the check's search died (red) or had to step back from (yellow).
+    const uint32_t red = page.MapColor(0xFFFF3030);
+    const uint32_t yellow = page.MapColor(0xFFFFE040);
+    for (const Vantor::CEditCheck::tHardSpot& spot : check->HardSpots()) {
+        const int x = spot.x - scroll;
+        const int y = spot.y;
+        if (x < -3 || x > kPageWidth + 3 || y < -3 || y > kPlayFieldHeight + 3) continue;
+        const uint32_t colour = spot.death ? red : yellow;
+        page.ClipLine(x - 2, y - 2, x + 2, y + 2, colour);
+        page.ClipLine(x - 2, y + 2, x + 2, y - 2, colour);
+    }
 }
 
 std::string CGSEdit::HelpLine() const {

@@ -8,11 +8,13 @@
 // change the level number, F2 saves, F4 reloads, Escape returns to the menu, Left/Right scroll.
 //
 // Beside those: Ctrl+Z / Ctrl+Y undo and redo every edit, F5 test-plays the level from the view,
-// F1 shows the keys, Tab the help line. Work that differs from its file is marked "*", kept when
+// F1 shows the keys, Tab the help line, F6 checks in the background whether the level can be
+// finished (the hard spots marked on the map until the next edit), F7 shows the run it found. Work that differs from its file is marked "*", kept when
 // the editor is left (and found again on the next visit in the run), written to an autosave file
 // and offered again when the program ended before it was saved.
 
 #include "app/GameState.h"
+#include "game/EditCheck.h"
 #include "game/EditHistory.h"
 #include "game/Level.h"
 
@@ -99,6 +101,8 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     // Level numbers whose autosaved work is being offered (empty: no offer open).
     const std::vector<int>& Offer() const { return offer; }
     const CEditHistory& History() const { return history; }
+    // The level check of F6 (its status, marks and run).
+    const Vantor::CEditCheck& Check() const { return *check; }
     // The autosave file of a level number.
     static std::string AutosavePath(int number);
     // Drops the session kept between visits (a new run starts without one).
@@ -139,6 +143,10 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     void ScrollTo(const CUnit* unit);
     void TakeSession(CGSEdit& from);
     std::string HelpLine() const;
+    // F6 and F7: the check starts; the run it found plays. Any change ends the check.
+    void StartCheck();
+    void PlayCheckRun();
+    void DrawHardSpots(Nuvo::Graphic::GFXPage& page, int scroll) const;
     void RenderProperties(Nuvo::Graphic::GFXPage& page);
 
     int mouseX = 0; // page coordinates of the last update
@@ -161,4 +169,9 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     bool showHelp = false;
     bool showHelpLine = true;
     bool keepSession = false; // a test play returns here
+    std::unique_ptr<Vantor::CEditCheck> check = std::make_unique<Vantor::CEditCheck>();
+    uint64_t checkRevision = 0; // the revision the check was started on
+    bool swallowHeld = false;   // back from the check's run: the key that ended it acts not here
+    static constexpr int kSwallowPasses = 5;
+    int swallowPasses = 0;
 };

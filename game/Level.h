@@ -80,6 +80,10 @@ class CLevel : public Nuvo::Gamebase::TileLayer2D<int> {
     // "data\\level<number>.dat", and that file in the program folder.
     static std::string LevelName(int number);
     static std::string LevelPath(int number);
+    // The file play reads as level `number` (and a demo's checksum covers): the readable data
+    // file, or the one set here while the run the editor's check found is shown ("" resets).
+    static std::string PlayedPath(int number);
+    static void SetPlayedFile(int number, const std::string& path);
     static bool IsEnemyKind(const CUnit* u);
 
     // Orders `pendingUnits` by start position (compared unsigned, stable for equal values).

@@ -41,9 +41,31 @@ std::string CLevel::LevelPath(int number) {
     return MakePath(LevelName(number));
 }
 
+namespace {
+// The level file the editor's check played, shown in its place (number 0: none).
+struct tPlayedFile {
+    int number = 0;
+    std::string path;
+};
+tPlayedFile& PlayedFile() {
+    static tPlayedFile file;
+    return file;
+}
+} // namespace
+
 // An installed game keeps edited levels in the user's data folder and prefers them (UserFiles.h).
+std::string CLevel::PlayedPath(int number) {
+    const tPlayedFile& played = PlayedFile();
+    if (played.number != 0 && played.number == number) return played.path;
+    return Nuvo::ReadableDataPath(LevelName(number));
+}
+
+void CLevel::SetPlayedFile(int number, const std::string& path) {
+    PlayedFile() = path.empty() ? tPlayedFile{} : tPlayedFile{number, path};
+}
+
 void CLevel::LoadLevel(int number) {
-    const std::string path = Nuvo::ReadableDataPath(LevelName(number));
+    const std::string path = PlayedPath(number);
     if (!LoadLevelFile(path)) ContentWarning("level file %s missing or unreadable", path.c_str());
 }
 

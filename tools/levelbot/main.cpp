@@ -109,7 +109,10 @@ fs::path BuiltProgramFolder() {
 // A program folder of its own for a level file that is not a program folder's data/levelN.dat:
 // the file copied in as data/levelN.dat, images and sounds linked from the built program's.
 fs::path TemporaryProgramFolder(const fs::path& levelFile, int level, const fs::path& built, std::string& error) {
-    char name[] = "/tmp/levelbot-XXXXXX";
+    // Under $TMPDIR when set (the editor's check gives the search a folder it removes itself).
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/levelbot-XXXXXX";
+    char* name = pattern.data();
     if (mkdtemp(name) == nullptr) {
         error = "cannot create a temporary program folder";
         return {};
