@@ -72,6 +72,10 @@ struct Run {
     Clock::time_point started;
     int parentFd = -1; // where this run reports to its snapshot (-1: the first process)
     bool allowDeath = false;
+    // The first process found no way on, not even with a death: it plays on taking every death,
+    // so that the run so far (its demo) shows how far the level goes, and ends for this reason.
+    bool lastStand = false;
+    std::string lastStandWhy;
     std::mt19937 rng;
     int attempt = 0;
 
@@ -661,7 +665,7 @@ bool Segment(CGSGame& game) {
     StopHelpers();
     const Settings& s = g_run.settings;
     g_run.segmentEnd = g_run.pass + s.segmentPasses;
-    if (OverBudget()) {
+    if (OverBudget() || g_run.lastStand) {
         g_run.allowDeath = true;
         return true;
     }
@@ -757,7 +761,7 @@ void Driver::End(CVantor& app, bool finished, const std::string& why) {
     StopHelpers();
     outcome.finished = finished;
     outcome.ended = true;
-    outcome.why = why;
+    outcome.why = !finished && g_run.lastStand ? g_run.lastStandWhy : why;
     outcome.deaths = g_run.deaths;
     outcome.passes = g_run.pass;
     outcome.gamePasses = (finished ? g_run.levelDonePass : g_run.pass) - std::max(0L, g_run.gameStart);
@@ -850,9 +854,13 @@ void Driver::OnPass(CVantor& app) {
             std::fprintf(stderr, "levelbot: pass %ld, view at x=%d, score %u\n", g_run.pass,
                          static_cast<int>(ScrollXOf(*game)), g_run.score);
         if (!Segment(*game)) {
-            End(app, false, "no way past x=" + std::to_string(static_cast<int>(ScrollXOf(*game))) +
-                                ", not even with a death");
-            return;
+            g_run.lastStand = true;
+            g_run.allowDeath = true;
+            g_run.lastStandWhy =
+                "no way past x=" + std::to_string(static_cast<int>(ScrollXOf(*game))) + ", not even with a death";
+            if (settings.verbose)
+                std::fprintf(stderr, "levelbot: %s; the run so far goes on taking every death\n",
+                             g_run.lastStandWhy.c_str());
         }
     }
     if (g_run.pass >= g_run.nextDecision) {
