@@ -2,15 +2,20 @@
 // what it writes in the user's folders), and the user's folders in IndexedDB under /home/web_user,
 // read in before the game starts and written back after every save and when the page is hidden.
 var Module = typeof Module != 'undefined' ? Module : {};
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function() {
-  var home = '/home/web_user';
-  FS.mount(IDBFS, {}, home);
+// The saved files are read from IndexedDB while the program is still being compiled (opening the
+// database takes a while, most of all on a new profile); main waits for them.
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(function() {
+  FS.mount(IDBFS, {}, '/home/web_user');
   addRunDependency('vantor-saves');
   FS.syncfs(true, function(err) {
     if (err) console.log('vantor: saved files could not be read: ' + err);
     removeRunDependency('vantor-saves');
   });
+});
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function() {
+  var home = '/home/web_user';
   FS.symlink('/vantor/vantor', '/proc/self/exe');
 
   var syncing = false, again = false, waiting = [];
