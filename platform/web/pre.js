@@ -21,7 +21,7 @@ var Module = typeof Module != 'undefined' ? Module : {};
         var path = dir + '/' + name, st;
         try { st = FS.lstat(path); } catch (e) { return; }
         if (FS.isDir(st.mode)) return walk(path);
-        if (!FS.isFile(st.mode) || st.mtime.getTime() <= since || st.size > kMaxFile || total + st.size > kMaxAll) return;
+        if (!FS.isFile(st.mode) || st.mtime.getTime() < since || st.size > kMaxFile || total + st.size > kMaxAll) return;
         var bytes = FS.readFile(path), text = '';
         for (var i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
         found.push({path: path, time: st.mtime.getTime(), bytes: text});
@@ -94,9 +94,11 @@ var Module = typeof Module != 'undefined' ? Module : {};
     var read = function() {
       FS.syncfs(true, function(err) {
         if (err) console.log('vantor: saved files could not be read: ' + err);
-        // What was put back goes to IndexedDB too.
-        if (putBackKept()) setTimeout(sync, 0);
-        storedUpTo = Date.now();
+        // What was put back goes to IndexedDB too; until it is there, a page that goes keeps it
+        // again with the rest.
+        var putBack = putBackKept();
+        storedUpTo = putBack ? 0 : Date.now();
+        if (putBack) setTimeout(sync, 0);
         removeRunDependency('vantor-saves');
       });
     };
