@@ -68,6 +68,13 @@ foreach(_area ${_areas})
     set(_name test_${_area})
     add_executable(${_name} EXCLUDE_FROM_ALL ${_src})
     add_dependencies(web_suites ${_name})
+    # GoogleTest's headers are compiled once for all suites.
+    if(_first_suite)
+        target_precompile_headers(${_name} REUSE_FROM ${_first_suite})
+    else()
+        set(_first_suite ${_name})
+        target_precompile_headers(${_name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
     if(_area STREQUAL "game")
         # The level text format of tools/leveltool, tested with the level files.
         target_sources(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/leveltool/LevelText.cpp)
