@@ -16,9 +16,9 @@ foreach(_lib gtest gtest_main gmock)
 endforeach()
 
 # Areas run under node. Left on the Linux tree: content, content-art (run the asset tools),
-# demo, scores' runs, integration* (start the Linux program), desktop, input's X probes (X11 and
-# Xvfb), install (dpkg), windows (Wine), fuzz (libFuzzer).
-set(_areas core framework grafik input sound game game-boss edit play scores app platform)
+# integration* (start the Linux program), desktop, input's X probes (X11 and Xvfb), install
+# (dpkg), windows (Wine), fuzz (libFuzzer).
+set(_areas core framework grafik input sound game game-boss edit play scores app platform demo)
 
 # Files left out: "file: reason".
 set(_skip_files
@@ -30,7 +30,9 @@ set(_skip_files
     "sound/MusicModuleTest.cpp: encodes its Ogg files with libvorbisenc and loads the module by file name"
     "scores/AttractRunTest.cpp: starts the Linux program"
     "scores/HighScoreRunTest.cpp: starts the Linux program"
-    "scores/PadScoresRunTest.cpp: starts the Linux program")
+    "scores/PadScoresRunTest.cpp: starts the Linux program"
+    "demo/DemoRunTest.cpp: starts the Linux program"
+    "demo/LevelBotTest.cpp: starts the level bot program")
 # Single tests left out (a GoogleTest filter): "area Suite.Test: reason".
 set(_skip_tests
     "app Application.SwitchMusicFallsBackToTheSilentServiceEveryWay: loads failing music modules by file name"
