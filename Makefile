@@ -51,7 +51,9 @@ test: build
 	@if command -v $(WIN_CXX) > /dev/null; then $(WIN_BUILD); fi
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	@# With Emscripten installed, the browser program is built and tested under node and in chromium.
-	@if command -v emcc > /dev/null; then $(WEB_BUILD) && ctest --test-dir $(WEB_DIR) --output-on-failure; fi
+	@# The unit suites built for node (web_suites) run in the same ctest as the demos and the page.
+	@if command -v emcc > /dev/null; then $(WEB_BUILD) && cmake --build $(WEB_DIR) --target web_suites && \
+		ctest --test-dir $(WEB_DIR) --output-on-failure; fi
 	@# Every test suite also runs under AddressSanitizer and UndefinedBehaviorSanitizer (the Windows
 	@# program's tests under Wine only in the plain build: they test the cross-built program).
 	@cmake -S . -B $(BUILD_DIR)/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_ASAN=ON > /dev/null

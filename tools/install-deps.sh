@@ -11,10 +11,11 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-lib
 if [ "${VANTOR_NO_WINDOWS:-0}" != 1 ]; then
     packages+=(g++-mingw-w64-x86-64-posix libstb-dev wine wine64 x11-apps icoutils)
 fi
-# The browser build and its tests in headless chromium (VANTOR_NO_WEB=1 leaves them out; `make
-# test` then skips the web tests). puppeteer-core comes from npm, as pinned in tests/web.
+# The browser build and its tests under node and in headless chromium (VANTOR_NO_WEB=1 leaves them
+# out; `make test` then skips the web tests); googletest is GoogleTest's sources, compiled with em++
+# for the suites under node. puppeteer-core comes from npm, as pinned in tests/web.
 if [ "${VANTOR_NO_WEB:-0}" != 1 ]; then
-    packages+=(emscripten chromium libstb-dev)
+    packages+=(emscripten chromium libstb-dev googletest)
 fi
 web_modules() {
     [ "${VANTOR_NO_WEB:-0}" = 1 ] && return 0

@@ -1,4 +1,4 @@
-// The few C library calls that the shared POSIX code uses and this C library lacks.
+// The few C library calls that the shared POSIX code (and its tests) use and this C library lacks.
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sched.h>
@@ -28,6 +28,14 @@ int pthread_getaffinity_np(pthread_t, size_t, cpu_set_t*) {
 }
 int pthread_setaffinity_np(pthread_t, size_t, const cpu_set_t*) {
     return ENOSYS;
+}
+// What CPU_COUNT expands to: the processors in a set.
+int __sched_cpucount(size_t size, const cpu_set_t* set) {
+    int count = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(set);
+    for (size_t i = 0; i < size; ++i)
+        for (unsigned bits = bytes[i]; bits != 0; bits &= bits - 1) ++count;
+    return count;
 }
 }
 

@@ -275,6 +275,16 @@ check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffe
   await page.goto(base);
   await survived('after hiding the page and a reload, without a quit', 640);
 
+  // A change and at once a plain reload of a page never hidden since it was loaded: the browser
+  // may end the page before IndexedDB has the settings (here IndexedDB is never written, to be
+  // sure); localStorage keeps them meanwhile.
+  await page.evaluate(() => { Module.FS.syncfs = () => {}; });
+  await page.keyboard.press('Digit3', {delay: 30});
+  await sleep(300);
+  check(await page.evaluate(() => document.getElementById('canvas').width) === 480, 'menu key 3 makes the canvas 480 wide');
+  await page.reload();
+  await survived('after a change and at once a reload', 480);
+
   // The quit: settings.ini written at exit, the page shows the end and asks for no further frame.
   await page.keyboard.press('Digit2', {delay: 30});
   await sleep(300);
