@@ -1,7 +1,7 @@
 #!/bin/sh
 # The level search on the shipped levels: the one-core search of forked tries (--jobs 1
 # --fork-tries, the search before in-memory copies) against the search as it runs by default
-# (tries on in-memory copies, --jobs N, default 2), in the same run. Prints per level the wall
+# (tries on in-memory copies, --jobs N, default 1), in the same run. Prints per level the wall
 # time, the CPU time (user+sys, of the search and every process it forked), whether both wrote the
 # same demo, the ratio of the wall times and the load average before each search (a busy machine
 # shows here), and the result line of the default search.
@@ -9,7 +9,7 @@
 # The demos are left in FOLDER (default: a temporary folder), named levelN-fork.demo and
 # levelN-jobsJ.demo.
 set -e
-jobs=2
+jobs=1
 out=""
 while [ $# -gt 0 ]; do
     case "$1" in

@@ -58,7 +58,7 @@ TEST_F(LevelBotRun, FindsARunThatFinishesASmallLevelAndWritesItAsADemo) {
 
     const std::string bot = std::string(VANTOR_LEVELBOT);
     const std::string file = Quote((program / "data" / "level2.dat").string());
-    const int status = ExitStatus("cd " + Quote(work.string()) + " && " + Quote(bot) + " --budget 120 " + file +
+    const int status = ExitStatus("cd " + Quote(work.string()) + " && " + Quote(bot) + " --budget 120 --jobs 2 " + file +
                                   " -o small.demo > out.txt 2> err.txt");
     ASSERT_EQ(status, 0) << ReadFile(work / "err.txt");
     const std::string out = ReadFile(work / "out.txt");

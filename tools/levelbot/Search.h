@@ -34,7 +34,7 @@ struct Settings {
     int segmentPasses = 300;     // passes between snapshots
     int triesPerSegment = 3;     // attempts of a segment before stepping back
     int maxStepsBack = 2;        // segments to step back before a death is accepted
-    int jobs = 2;                // tries of a move running at once
+    int jobs = 1;                // processes sharing the tries of a move
     int maxDeathsAtOneSpot = 4;  // deaths in a row near one scroll position before giving up
     double budgetSeconds = 600;  // the search ends unfinished after this; past half of it, deaths
                                  // are accepted at once

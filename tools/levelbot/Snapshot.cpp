@@ -298,6 +298,16 @@ bool Reserve(unsigned char*& buffer, size_t& capacity, size_t bytes) {
     return true;
 }
 
+// Copies only the pages that differ. A try changes few pages of the state, and a page not written
+// stays shared with the process this one was forked from (no copy on write, no page fault).
+void CopyChanged(unsigned char* dst, const unsigned char* src, size_t bytes) {
+    constexpr size_t kPage = 4096;
+    size_t at = 0;
+    for (; at + kPage <= bytes; at += kPage)
+        if (std::memcmp(dst + at, src + at, kPage) != 0) std::memcpy(dst + at, src + at, kPage);
+    if (at < bytes && std::memcmp(dst + at, src + at, bytes - at) != 0) std::memcpy(dst + at, src + at, bytes - at);
+}
+
 // Threads of this process, from /proc (read without allocating).
 int ThreadCount() {
     const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
@@ -330,8 +340,8 @@ bool Save() {
         c.saved = false;
         return false;
     }
-    std::memcpy(c.savedHeap, c.base, heap);
-    std::memcpy(c.savedData, __data_start, data);
+    CopyChanged(c.savedHeap, c.base, heap);
+    CopyChanged(c.savedData, reinterpret_cast<unsigned char*>(__data_start), data);
     c.savedHeapBytes = heap;
     c.savedDataBytes = data;
     c.saved = true;
@@ -341,8 +351,8 @@ bool Save() {
 void Restore() {
     const Control& c = *g_control;
     if (!c.saved) return;
-    std::memcpy(c.base, c.savedHeap, c.savedHeapBytes);
-    std::memcpy(__data_start, c.savedData, c.savedDataBytes);
+    CopyChanged(c.base, c.savedHeap, c.savedHeapBytes);
+    CopyChanged(reinterpret_cast<unsigned char*>(__data_start), c.savedData, c.savedDataBytes);
 }
 
 size_t Bytes() {

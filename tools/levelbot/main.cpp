@@ -5,7 +5,7 @@
 //     -o FILE        the demo to write (default: levelN.demo in the working folder)
 //     --budget S     seconds of searching; past half of it deaths are accepted at once, at its end
 //                    the search stops unfinished (default 600)
-//     --jobs N       processes trying moves at once (default: the number of cores; 1: one core)
+//     --jobs N       processes sharing the tries of a move (default 1; helpers follow the kept run)
 //     --fork-tries   every try in a forked process instead of an in-memory copy (slower; the
 //                    search before in-memory copies, kept for comparison)
 //     --seed N       the run's random seed (default 1)
@@ -38,7 +38,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -141,7 +140,9 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, static_cast<char*>(buffer), isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
     std::string levelFile, out;
     LevelBot::Settings settings;
-    settings.jobs = std::max(1u, std::thread::hardware_concurrency());
+    // One process: the tries on in-memory copies scan a few MB per try, and on the 2-core build
+    // machines two such processes slow each other down more than they share (see the README).
+    settings.jobs = 1;
     settings.level = 0;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
