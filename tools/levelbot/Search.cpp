@@ -814,6 +814,8 @@ void Driver::OnPass(CVantor& app) {
         g_run.gameStart = g_run.pass;
         g_run.segmentEnd = g_run.pass;
         g_run.nextDecision = g_run.pass;
+        // Progress from the start of play, so even a search quicker than the reports shows one.
+        ReportProgress(*game, true);
     }
     if (game->level.player != nullptr) {
         g_run.shipX = static_cast<int>(game->level.player->x);
