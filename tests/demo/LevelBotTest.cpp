@@ -124,4 +124,21 @@ TEST_F(LevelBotRun, AWalledOffLevelIsNotFinishedAndTheResultNamesTheWall) {
     EXPECT_TRUE(fs::exists(work / "walled.demo"));
 }
 
+TEST_F(LevelBotRun, ASearchStoppedFromOutsideLeavesNoTemporaryFolder) {
+    const fs::path file = work / "free.dat";
+    ASSERT_TRUE(SmallLevel().SaveLevelFile(file.string()));
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    // The search plays the file in a temporary program folder under $TMPDIR; a kill while it runs
+    // (the folder is there) leaves the folder to be removed once every process of the search is gone.
+    const std::string bot = std::string(VANTOR_LEVELBOT);
+    const std::string script =
+        "cd " + Quote(work.string()) + " && TMPDIR=" + Quote(tmp.string()) + " " + Quote(bot) +
+        " --budget 60 --level 2 " + Quote(file.string()) + " -o free.demo > /dev/null 2>&1 & pid=$!; " +
+        "for i in $(seq 100); do [ -n \"$(ls " + Quote(tmp.string()) + ")\" ] && break; sleep 0.1; done; " +
+        "[ -n \"$(ls " + Quote(tmp.string()) + ")\" ] || exit 3; kill $pid; wait $pid; " +
+        "for i in $(seq 100); do [ -z \"$(ls " + Quote(tmp.string()) + ")\" ] && exit 0; sleep 0.1; done; exit 4";
+    EXPECT_EQ(ExitStatus(script), 0) << "3: no temporary folder while searching, 4: the folder stayed";
+}
+
 } // namespace

@@ -30,9 +30,11 @@
 #include "tools/levelbot/Report.h"
 #include "tools/levelbot/Search.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,43 @@ fs::path TemporaryProgramFolder(const fs::path& levelFile, int level, const fs::
     return folder;
 }
 
+// A search stopped from outside (Ctrl+C, a kill) ends without its clean-up. A small process of
+// its own waits until every process of the search has ended (the last holder of the pipe's
+// writing end is gone) and then removes the temporary folder.
+void RemoveWhenTheSearchEnds(const fs::path& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid > 0) {
+        close(fds[0]); // the writing end stays open here and in every process forked from here
+        return;
+    }
+    close(fds[1]);
+    // Out of the search's process group (a Ctrl+C there must not end this one first), and not
+    // holding the search's output open for whoever reads it to its end.
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    char c;
+    while (read(fds[0], &c, 1) != 0 && errno == EINTR) {
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    _exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +255,7 @@ int main(int argc, char** argv) {
         temporary = TemporaryProgramFolder(level, settings.level, built, error);
         if (temporary.empty()) return Usage(error.c_str());
         programFolder = temporary;
+        RemoveWhenTheSearchEnds(temporary);
     }
     if (out.empty()) out = "level" + std::to_string(settings.level) + ".demo";
     out = fs::absolute(out, ec).string();
