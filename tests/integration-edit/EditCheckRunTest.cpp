@@ -195,7 +195,8 @@ const char* const kEdit = "tap 78\nwait 1\ntap 78\nwait 1\ntap 78\nwait 1\nmouse
 TEST_F(EditCheckRun, F6ReachesAResultWithHardSpotsAndF7PlaysTheRunThenReturns) {
     std::string script = kOpenEditor;
     script += kEdit;
-    script += "shot before.png\ntap F6\nwait 100\nshot running.png\n"
+    // The running check is caught at once: on this small level the search may end within a second.
+    script += "shot before.png\ntap F6\nwait 3\nshot running.png\n"
               // The budget of 15 s and the search's start and end fit in 25 s.
               "wait 2400\nshot result.png\n"
               // Escape well within the run (the ship meets the wall about 2 s into play).
