@@ -1,7 +1,7 @@
 #include "platform/ChildProcess.h"
 
-// The helper programs (the level search) are built for Linux only: the Windows build has none
-// to run.
+// The helper programs (the level search) are built for Linux only: the Windows build has none to
+// run, and a web page cannot start programs. Both builds use this file.
 
 namespace platform {
 
@@ -13,7 +13,7 @@ ChildProcess::~ChildProcess() = default;
 
 bool ChildProcess::Start(const std::string&, const std::vector<std::string>&, const std::string&,
                          const std::vector<std::pair<std::string, std::string>>&, std::string& error) {
-    error = "not available on Windows";
+    error = "not available on this system";
     return false;
 }
 
