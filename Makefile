@@ -13,7 +13,8 @@ WIN_BUILD = cmake -S . -B $(WIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	cmake --build $(WIN_DIR)
 
 # The browser program, built with Emscripten into Release-web/ (index.html, vantor.js, vantor.wasm,
-# vantor.data with the content the Linux build made); vantor-node.js is the same program for node.
+# vantor.data and sounds/*.ogg with the content the Linux build made); vantor-node.js is the same
+# program for node.
 WEB_DIR := Release-web
 WEB_BUILD = export NODE_PATH=/usr/share/nodejs && emcmake cmake -S . -B $(WEB_DIR) -G Ninja \
 	-DCMAKE_BUILD_TYPE=Release -DVANTOR_CONTENT_DIR=$(CURDIR) \

@@ -4,6 +4,7 @@
 
 #include "framework/DebugService.h"
 #include "platform/AudioOut.h"
+#include "platform/LateContent.h"
 #include "sound/XMusic.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ class TunaraMusic final : public Strata::XMusic {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             old = std::move(track_);
+            waiting_.clear();
             playing_ = false;
             paused_ = false;
         }
@@ -89,6 +91,7 @@ class TunaraMusic final : public Strata::XMusic {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             old = std::move(track_);
+            waiting_.clear();
             playing_ = false;
             paused_ = false;
         }
@@ -96,6 +99,14 @@ class TunaraMusic final : public Strata::XMusic {
         if (!path || !*path) return false;
         std::string why;
         std::unique_ptr<OggTrack> track = OggTrack::Open(path, OutputRate, &why);
+        if (!track && platform::LateContentArriving(path)) {
+            // A web page fetches its music after the first frame: the track is opened when sound
+            // is next wanted after it has come.
+            Log("tunara: %s is still arriving; it plays once it is in", path);
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ = path;
+            return true;
+        }
         if (!track) {
             Log("tunara: cannot play %s: %s", path, why.c_str());
             // Also one line on the terminal: the log viewer is rarely open.
@@ -110,8 +121,8 @@ class TunaraMusic final : public Strata::XMusic {
 
     bool Play(bool loop) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!track_) return false;
-        track_->Rewind();
+        if (!track_ && waiting_.empty()) return false;
+        if (track_) track_->Rewind();
         loop_ = loop;
         playing_ = true;
         paused_ = false;
@@ -159,7 +170,9 @@ class TunaraMusic final : public Strata::XMusic {
     void Fill(int16_t* out, int frames) {
         std::fill(out, out + frames * 2, int16_t(0));
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!playing_ || paused_ || !track_) return;
+        if (!playing_ || paused_) return;
+        if (!track_ && !waiting_.empty()) OpenArrivedTrack();
+        if (!track_) return;
         mix_.resize(static_cast<size_t>(frames) * 2);
         int done = track_->Render(mix_.data(), frames);
         while (done < frames) {
@@ -179,10 +192,26 @@ class TunaraMusic final : public Strata::XMusic {
         }
     }
 
+    // The track that was waited for, once it has come (or has failed to); under the lock.
+    void OpenArrivedTrack() {
+        if (platform::LateContentArriving(waiting_)) return;
+        std::string why;
+        track_ = OggTrack::Open(waiting_, OutputRate, &why);
+        if (track_) {
+            Log("tunara: %s has come and plays", waiting_.c_str());
+        } else {
+            std::fprintf(stderr, "vantor: warning: music track %s cannot be played (%s); music is silent\n",
+                         waiting_.c_str(), why.c_str());
+            playing_ = false;
+        }
+        waiting_.clear();
+    }
+
     Nuvo::IEnvironment* env_ = nullptr;
     Nuvo::IDebugService* logger_ = nullptr;
     std::mutex mutex_;
     std::unique_ptr<OggTrack> track_;
+    std::string waiting_; // a track still on its way, opened when it has come
     std::vector<float> mix_;
     bool playing_ = false;
     bool paused_ = false;

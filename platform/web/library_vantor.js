@@ -142,6 +142,7 @@ mergeInto(LibraryManager.library, {
       Module['firstFrameMs'] = ms;
       console.log('vantor: first frame ' + ms.toFixed(0) + ' ms');
       if (Module['onFirstFrame']) Module['onFirstFrame'](ms);
+      if (Module['fetchLateContent']) Module['fetchLateContent']();
       setTimeout(VantorPage.openAudio, 50);
     }
     return 1;

@@ -86,29 +86,60 @@ var Module = typeof Module != 'undefined' ? Module : {};
       resolve(null);
     }
   });
+  // The saved files are read at once too, in one transaction, while the program compiles and the
+  // content arrives: {path: IDBFS entry}, or null where that fails (IDBFS then reads them itself).
+  var savedFiles = !savesDb ? null : savesDb.then(function(db) {
+    if (!db) return null;
+    return new Promise(function(resolve) {
+      try {
+        var store = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+        var keys = store.getAllKeys(), values = store.getAll();
+        values.onsuccess = function() {
+          var entries = {};
+          keys.result.forEach(function(key, i) { entries[key] = values.result[i]; });
+          resolve(entries);
+        };
+        values.onerror = function(e) { e.preventDefault(); resolve(null); };
+      } catch (e) {
+        resolve(null);
+      }
+    });
+  });
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function() {
     FS.mount(IDBFS, {}, home);
     addRunDependency('vantor-saves');
-    var read = function() {
-      FS.syncfs(true, function(err) {
-        if (err) console.log('vantor: saved files could not be read: ' + err);
-        // What was put back goes to IndexedDB too; until it is there, a page that goes keeps it
-        // again with the rest.
-        var putBack = putBackKept();
-        storedUpTo = putBack ? 0 : Date.now();
-        if (putBack) setTimeout(sync, 0);
-        removeRunDependency('vantor-saves');
-      });
+    var readDone = function(err) {
+      if (err) console.log('vantor: saved files could not be read: ' + err);
+      // What was put back goes to IndexedDB too; until it is there, a page that goes keeps it
+      // again with the rest.
+      var putBack = putBackKept();
+      storedUpTo = putBack ? 0 : Date.now();
+      if (putBack) setTimeout(sync, 0);
+      removeRunDependency('vantor-saves');
+    };
+    // The files read ahead are stored as IDBFS stores what it reads (the user's folders are empty
+    // here): parents before their files.
+    var storeRead = function(entries) {
+      var paths = Object.keys(entries).filter(function(p) { return p.indexOf(home + '/') == 0; }).sort();
+      for (var i = 0; i < paths.length; ++i) {
+        var failed = null;
+        IDBFS.storeLocalEntry(paths[i], entries[paths[i]], function(err) { failed = err; });
+        if (failed) return readDone(failed);
+      }
+      readDone(null);
     };
     if (!savesDb) {
-      read();
+      FS.syncfs(true, readDone);
     } else {
-      savesDb.then(function(db) {
-        // Another version of Emscripten's IDBFS opens its database itself.
-        if (db && IDBFS.DB_VERSION == 21 && IDBFS.DB_STORE_NAME == 'FILE_DATA' && !IDBFS.dbs[home]) IDBFS.dbs[home] = db;
-        read();
+      Promise.all([savesDb, savedFiles]).then(function(found) {
+        var db = found[0], entries = found[1];
+        // Another version of Emscripten's IDBFS opens its database and reads its files itself.
+        var ours = db && IDBFS.DB_VERSION == 21 && IDBFS.DB_STORE_NAME == 'FILE_DATA';
+        if (ours && !IDBFS.dbs[home]) IDBFS.dbs[home] = db;
+        if (ours && entries && typeof IDBFS.storeLocalEntry == 'function') storeRead(entries);
+        else FS.syncfs(true, readDone);
       });
     }
     FS.symlink('/vantor/vantor', '/proc/self/exe');
@@ -154,6 +185,33 @@ var Module = typeof Module != 'undefined' ? Module : {};
       sync();
     });
   });
+})();
+
+// The music, most of the content's bytes, comes after the first frame, so that the picture is up
+// sooner: the menu's track first, then the others together. Until a track is in, the music module
+// waits for it (Module.lateContent answers platform::LateContentArriving).
+(function() {
+  var program = '/vantor';
+  var lateFiles = Module['lateFiles'] || [];
+  Module['lateContent'] = {};
+  lateFiles.forEach(function(name) { Module['lateContent'][program + '/' + name] = true; });
+  Module['fetchLateContent'] = function() {
+    var fetchOne = function(name) {
+      return fetch(name).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        FS.writeFile(program + '/' + name, new Uint8Array(bytes), {canOwn: true});
+        FS.chmod(program + '/' + name, 292 /* 0444 */);
+      }).catch(function(e) {
+        console.log('vantor: ' + name + ' could not be fetched: ' + e);
+      }).then(function() {
+        delete Module['lateContent'][program + '/' + name];
+      });
+    };
+    if (!lateFiles.length) return;
+    fetchOne(lateFiles[0]).then(function() { return Promise.all(lateFiles.slice(1).map(fetchOne)); });
+  };
 })();
 Module['onRuntimeInitialized'] = function() {
   // The content is the program's own: nothing is written beside it.

@@ -3,7 +3,9 @@
 // too), a click lands on the editor cell the Linux build's click lands on, sound plays after the
 // first key, settings.ini is kept when the page is hidden (no quit needed) and at the quit, which
 // the page shows, settings.ini and an edited level survive a reload and a new browser process on
-// the same profile, and no page error happens. Prints the speed and size figures of the page.
+// the same profile, and no page error happens. The first frame does not wait for the music, which
+// comes after it: the menu is silent until its track is in and plays it then. Prints the speed
+// and size figures of the page.
 // Usage: node browser-test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -65,10 +67,20 @@ runLinux(linuxRoot, `wait ${kPass}\nshot title.png\n`);
 const originalLevel = fs.readFileSync(path.join(sourceDir, 'data', 'level1.dat'));
 
 // ---- the page's server ----
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.ogg': 'audio/ogg'};
+// While heldMusic is a list, the music's answers wait in it (releaseMusic sends them).
+let heldMusic = null;
+const releaseMusic = () => { const held = heldMusic || []; heldMusic = null; held.forEach((send) => send()); };
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
   const file = path.join(webDir, path.normalize(name));
+  if (heldMusic && name.endsWith('.ogg')) {
+    heldMusic.push(() => send(file, response));
+    return;
+  }
+  send(file, response);
+});
+function send(file, response) {
   fs.readFile(file, (error, bytes) => {
     if (error || !file.startsWith(webDir)) {
       response.writeHead(404);
@@ -79,7 +91,7 @@ const server = http.createServer((request, response) => {
                              'Cache-Control': 'max-age=300'});
     response.end(bytes);
   });
-});
+}
 await new Promise((done) => server.listen(0, '127.0.0.1', done));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
@@ -97,6 +109,19 @@ async function openBrowser() {
   page.on('console', (m) => { if (/error|abort/i.test(m.text())) console.log('page:', m.text()); });
   return {browser, page};
 }
+// The loudest sample at the output over `ms` milliseconds (-1: no audio yet).
+const outputPeak = (page, ms) => page.evaluate(async (ms) => {
+  const a = Module.audioAnalyser;
+  if (!a) return -1;
+  const samples = new Float32Array(a.fftSize);
+  let peak = 0;
+  for (let t = 0; t < ms; t += 50) {
+    a.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return peak;
+}, ms);
 const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 60000})
   .then(() => page.evaluate(() => Module.firstFrameMs));
 const trace = (page) => page.evaluate(() => {
@@ -152,11 +177,30 @@ const kSettings = '.config/vantor/settings.ini';
 
 let {browser, page} = await openBrowser();
 
-// ---- speed: first frame on a new page and on reload, game work per frame in play ----
+// ---- the first frame on a new page, without the music: the menu's track plays once it is in ----
+heldMusic = [];
 await page.goto(base);
 const newPageMs = await firstFrame(page);
-await page.reload();
-const reloadMs = await firstFrame(page);
+// Shift wakes the sound and does nothing in the menu.
+await page.keyboard.press('ShiftLeft', {delay: 30});
+const beforeMusic = await outputPeak(page, 800);
+const musicWaited = await page.evaluate(() => !!Module.lateContent['/vantor/sounds/menu.ogg']);
+releaseMusic();
+await page.waitForFunction(() => Object.keys(Module.lateContent).length === 0, {timeout: 30000});
+const afterMusic = await outputPeak(page, 1000);
+check(musicWaited && beforeMusic >= 0 && beforeMusic < 0.01 && afterMusic > 0.01,
+      `the first frame comes before the music; the menu's track plays once it is in (peak ${beforeMusic.toFixed(3)} before, ${afterMusic.toFixed(3)} after)`);
+
+// ---- the first frame on reload: the page settled (its music in), three reloads, the median ----
+await sleep(1000);
+const reloads = [];
+for (let i = 0; i < 3; ++i) {
+  await page.reload();
+  reloads.push(await firstFrame(page));
+  await page.waitForFunction(() => Object.keys(Module.lateContent).length === 0, {timeout: 30000});
+  await sleep(500);
+}
+const reloadMs = reloads.slice().sort((a, b) => a - b)[1];
 
 // ---- the title against the Linux shot of the same pass ----
 const scripted = `${base}?arg=--dt&arg=0.01&arg=--trace&arg=/tmp/trace.txt`;
@@ -177,18 +221,7 @@ await page.keyboard.press('Enter', {delay: 50});
 if (await waitTrace(page, 'state=GSGame', 'Down, Up, Enter in the menu')) check(true, 'keys drive the menu into play');
 await sleep(1500);
 await canvasShot(page, 'browser-play.png');
-const loudest = await page.evaluate(async () => {
-  const a = Module.audioAnalyser;
-  if (!a) return -1;
-  const samples = new Float32Array(a.fftSize);
-  let peak = 0;
-  for (let i = 0; i < 30; ++i) {
-    a.getFloatTimeDomainData(samples);
-    for (const v of samples) peak = Math.max(peak, Math.abs(v));
-    await new Promise((done) => setTimeout(done, 50));
-  }
-  return peak;
-});
+const loudest = await outputPeak(page, 1500);
 check(loudest > 0.01, `sound is audible after the first key (peak ${loudest.toFixed(3)} at the output)`);
 const work = await page.evaluate(() => Module.workTimes.slice(-120));
 work.sort((a, b) => a - b);
@@ -318,12 +351,13 @@ check(pageErrors.length === 0, `no page error${pageErrors.length ? ': ' + pageEr
 const gz = (name) => zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), {level: 9}).length;
 const program = gz('vantor.wasm') + gz('vantor.js');
 const data = fs.statSync(path.join(webDir, 'vantor.data')).size;
+const music = fs.readdirSync(path.join(webDir, 'sounds')).reduce((sum, f) => sum + fs.statSync(path.join(webDir, 'sounds', f)).size, 0);
 console.log('figures (goal in brackets):');
 console.log(`  first frame, new page   ${newPageMs.toFixed(0)} ms  (<= 1000)`);
-console.log(`  first frame, reload     ${reloadMs.toFixed(0)} ms  (<= 300)`);
+console.log(`  first frame, reload     ${reloadMs.toFixed(0)} ms median of ${reloads.map((ms) => ms.toFixed(0)).join(', ')}  (<= 300)`);
 console.log(`  game work per frame     ${workMedian.toFixed(2)} ms median of ${work.length} frames in play  (<= 1)`);
 console.log(`  program, gzipped        ${(program / 1024).toFixed(0)} KB: wasm ${(gz('vantor.wasm') / 1024).toFixed(0)} KB + js ${(gz('vantor.js') / 1024).toFixed(0)} KB  (<= 1024)`);
-console.log(`  content as packed       ${(data / 1048576).toFixed(2)} MB`);
+console.log(`  content as packed       ${(data / 1048576).toFixed(2)} MB before the first frame, ${(music / 1048576).toFixed(2)} MB of music after it`);
 check(program <= 1024 * 1024, 'the program downloads in at most 1 MB gzipped');
 
 fs.rmSync(temp, {recursive: true, force: true});
