@@ -120,15 +120,18 @@ var Module = typeof Module != 'undefined' ? Module : {};
       removeRunDependency('vantor-saves');
     };
     // The files read ahead are stored as IDBFS stores what it reads (the user's folders are empty
-    // here): parents before their files.
+    // here): parents before their files. A damaged entry is left out, the others still come.
     var storeRead = function(entries) {
-      var paths = Object.keys(entries).filter(function(p) { return p.indexOf(home + '/') == 0; }).sort();
-      for (var i = 0; i < paths.length; ++i) {
-        var failed = null;
-        IDBFS.storeLocalEntry(paths[i], entries[paths[i]], function(err) { failed = err; });
-        if (failed) return readDone(failed);
-      }
-      readDone(null);
+      var paths = Object.keys(entries).filter(function(p) {
+        return p.indexOf(home + '/') == 0 && !/\/\.\.?(\/|$)/.test(p);
+      }).sort();
+      var failed = null;
+      paths.forEach(function(path) {
+        IDBFS.storeLocalEntry(path, entries[path], function(err) {
+          if (err) failed = (failed ? failed + '; ' : '') + path + ': ' + err;
+        });
+      });
+      readDone(failed);
     };
     if (!savesDb) {
       FS.syncfs(true, readDone);

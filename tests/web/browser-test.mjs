@@ -305,8 +305,18 @@ check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffe
     check(shown === width, `${when}: the window scale of settings.ini applies (canvas ${shown} wide)`);
     check(level !== null && Buffer.from(level).equals(Buffer.from(webLevel)), `${when}: the edited level is there`);
   }
+  // A damaged entry in the store (no file, no folder) is left out; the other files still come.
+  await page.evaluate(() => new Promise((done) => {
+    const open = indexedDB.open('/home/web_user');
+    open.onsuccess = () => {
+      const t = open.result.transaction(['FILE_DATA'], 'readwrite');
+      t.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 0}, '/home/web_user/.config/vantor/damaged');
+      t.oncomplete = t.onerror = () => { open.result.close(); done(); };
+    };
+    open.onerror = () => done();
+  }));
   await page.goto(base);
-  await survived('after hiding the page and a reload, without a quit', 640);
+  await survived('after hiding the page, a damaged stored entry and a reload, without a quit', 640);
 
   // A change and at once a plain reload of a page never hidden since it was loaded: the browser
   // may end the page before IndexedDB has the settings (here IndexedDB is never written, to be
