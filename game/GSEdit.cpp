@@ -124,6 +124,10 @@ bool CGSEdit::Init() {
     swallowPasses = swallowHeld ? kSwallowPasses : 0;
     if (std::unique_ptr<CGSEdit> kept = std::move(KeptSession())) {
         TakeSession(*kept);
+        // Play stopped the editor's track (the menu's, which plays on into the editor): it
+        // comes back with the editor.
+        if (kept->backFromPlay)
+            if (Vantor::IGameHost* host = GameData().host) host->PlayMusic("sounds\\menu.ogg");
         return true;
     }
     levelNumber = 1;
@@ -150,10 +154,12 @@ void CGSEdit::Exit() {
     // Leaving the editor ends a check under way (its process with it).
     if (check->Running()) check->Clear();
     if (!keepSession && !Dirty() && parkedWorks.empty()) return;
+    const bool toPlay = keepSession;
     keepSession = false;
     Autosave(true);
     auto kept = std::make_unique<CGSEdit>();
     kept->TakeSession(*this);
+    kept->backFromPlay = toPlay;
     KeptSession() = std::move(kept);
 }
 

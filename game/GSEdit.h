@@ -169,6 +169,7 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     bool showHelp = false;
     bool showHelpLine = true;
     bool keepSession = false; // a test play returns here
+    bool backFromPlay = false; // the kept session left for a test play or a check run
     std::unique_ptr<Vantor::CEditCheck> check = std::make_unique<Vantor::CEditCheck>();
     uint64_t checkRevision = 0; // the revision the check was started on
     bool swallowHeld = false;   // back from the check's run: the key that ended it acts not here

@@ -1,10 +1,14 @@
 // The editor beyond its basic rules: the undo history (strokes, unit edits, its length, a new
 // history per level file), unsaved work kept per level number and marked, selecting with 1 and 2
-// scrolling to the unit, the kept session between visits, and the table of unit type names.
+// scrolling to the unit, the kept session between visits (and the editor's music after a test
+// play), and the table of unit type names.
 
 #include "framework/ProgramPath.h"
 #include "game/GSEdit.h"
+#include "game/GameData.h"
+#include "game/GameHost.h"
 #include "game/Level.h"
+#include "game/TestPlay.h"
 #include "game/Unit.h"
 #include "game/UnitNames.h"
 #include "input/KeyCodes.h"
@@ -183,6 +187,43 @@ TEST_F(Session, LeavingWithUnsavedWorkKeepsTheSessionForTheNextVisit) {
     edit->Init();
     EXPECT_EQ(edit->level.scrollX, 0.0f);
     EXPECT_EQ(edit->mode, CGSEdit::EDIT_TILES);
+}
+
+// Records the music the editor asks for.
+class MusicHost : public Vantor::IGameHost {
+  public:
+    std::vector<std::string> music;
+    void PlaySound(Vantor::GameSound) override {}
+    void PlayMusic(const char* file) override { music.push_back(file); }
+    void StopMusic() override { music.push_back("stop"); }
+    bool ControlHeld(int) override { return false; }
+    bool ControlPressed(int) override { return false; }
+    bool ShiftDown() override { return false; }
+};
+
+TEST_F(Session, TheMenusTrackComesBackAfterATestPlayButNotAfterAPlainVisit) {
+    MusicHost host;
+    Vantor::IGameHost* before = GameData().host;
+    GameData().host = &host;
+    // Left with unsaved work: the menu's track played on, nothing to start again.
+    edit->Step(Press(KEY_M), 0.01f);
+    edit->Step(Press(KEY_MOUSE_BUTTON_LEFT, 150, 50), 0.01f);
+    edit->Exit();
+    edit = std::make_unique<CGSEdit>();
+    edit->Init();
+    EXPECT_TRUE(host.music.empty());
+    // F5: play stops the music on its way back; the editor starts the menu's track again, once.
+    edit->Step(Press(KEY_F5), 0.01f);
+    edit->Exit();
+    Vantor::TakeTestPlay();
+    edit = std::make_unique<CGSEdit>();
+    edit->Init();
+    EXPECT_EQ(host.music, std::vector<std::string>{"sounds\\menu.ogg"});
+    edit->Exit();
+    edit = std::make_unique<CGSEdit>();
+    edit->Init();
+    EXPECT_EQ(host.music.size(), 1u);
+    GameData().host = before;
 }
 
 TEST_F(Session, SelectingWithOneAndTwoScrollsToAUnitOffScreen) {
