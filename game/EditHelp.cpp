@@ -6,7 +6,7 @@
 namespace Vantor {
 
 namespace {
-constexpr int kLineHeight = 7;
+constexpr int kLineHeight = kEditHelpLineHeight;
 constexpr uint32_t kBackground = 0xFF101828;
 } // namespace
 

@@ -16,6 +16,8 @@ namespace Vantor {
 std::vector<std::string> EditHelpLines(int mode);
 // Draws the overlay over the whole page: a dark box and the lines of the mode.
 void DrawEditHelp(Nuvo::Graphic::GFXPage& page, Nuvo::Graphic::Font& font, int mode);
+// The height of a help line's strip: one tile row of the play field.
+constexpr int kEditHelpLineHeight = 7;
 // Draws one line of text on a dark strip across the page at row y.
 void DrawEditHelpLine(Nuvo::Graphic::GFXPage& page, Nuvo::Graphic::Font& font, int y, const std::string& text);
 

@@ -803,7 +803,7 @@ void CGSEdit::Render(Graphic::GFXPage& page) {
     if (showHelp)
         Vantor::DrawEditHelp(page, app->font, mode);
     else if (showHelpLine && !(mode == EDIT_PROPERTIES && selected != nullptr))
-        Vantor::DrawEditHelpLine(page, app->font, 0, HelpLine());
+        Vantor::DrawEditHelpLine(page, app->font, HelpLineY(), HelpLine());
 }
 
 void CGSEdit::DrawHardSpots(Graphic::GFXPage& page, int scroll) const {
@@ -818,6 +818,12 @@ void CGSEdit::DrawHardSpots(Graphic::GFXPage& page, int scroll) const {
         page.ClipLine(x - 2, y - 2, x + 2, y + 2, colour);
         page.ClipLine(x - 2, y + 2, x + 2, y - 2, colour);
     }
+}
+
+// The help line covers the top tile row; with the mouse on that row it moves to the play field's
+// bottom row, so the top row can be seen and painted.
+int CGSEdit::HelpLineY() const {
+    return mouseY >= 0 && mouseY < Vantor::kEditHelpLineHeight ? kPlayFieldHeight - Vantor::kEditHelpLineHeight : 0;
 }
 
 std::string CGSEdit::HelpLine() const {

@@ -98,6 +98,9 @@ class CGSEdit : public Nuvo::Gamebase::KSGameState {
     bool Dirty();
     bool HelpShown() const { return showHelp; }
     bool HelpLineShown() const { return showHelpLine; }
+    // The page row of the help line's strip: the top, or the play field's bottom row while the
+    // mouse is on the top row.
+    int HelpLineY() const;
     // Level numbers whose autosaved work is being offered (empty: no offer open).
     const std::vector<int>& Offer() const { return offer; }
     const CEditHistory& History() const { return history; }

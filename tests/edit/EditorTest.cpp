@@ -156,6 +156,19 @@ TEST_F(Editor, HeldLeftButtonPaintsALineAndRightButtonPicks) {
     EXPECT_EQ(edit.tileBrush, 77);
 }
 
+TEST_F(Editor, TheHelpLineMovesToTheBottomRowWhileTheMouseIsOnTheTopRow) {
+    edit.level.Create(60, 13);
+    ASSERT_TRUE(edit.HelpLineShown());
+    edit.Step(Mouse(50, 30), 0.01f);
+    EXPECT_EQ(edit.HelpLineY(), 0);
+    edit.Step(Press(KEY_ADD), 0.01f);
+    edit.Step(Hold(KEY_MOUSE_BUTTON_LEFT, 50, 3), 0.01f); // the top row, under the line's usual place
+    EXPECT_EQ(edit.HelpLineY(), 91 - 7);
+    EXPECT_EQ(edit.level.GetTile(50 / 7, 0), 1);
+    edit.Step(Mouse(50, 7), 0.01f);
+    EXPECT_EQ(edit.HelpLineY(), 0);
+}
+
 TEST_F(Editor, TileBrushWrapsAndStaysAValidTile) {
     edit.level.Create(30, 13);
     edit.Step(Press(KEY_SUBTRACT), 0.01f);
