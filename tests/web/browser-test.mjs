@@ -1,6 +1,6 @@
 // The browser build in headless chromium, served from 127.0.0.1: the title's pixels equal the
 // Linux build's headless shot of the same pass, keys drive the menu into play (a press of 0 ms
-// too), a click lands on the editor cell the Linux build's click lands on, sound plays after the
+// too), a pad plugged in at the menu starts play and leaves it, a click lands on the editor cell the Linux build's click lands on, sound plays after the
 // first key, settings.ini is kept when the page is hidden (no quit needed) and at the quit, which
 // the page shows, settings.ini and an edited level survive a reload and a new browser process on
 // the same profile, and no page error happens. The first frame does not wait for the music, which
@@ -203,6 +203,11 @@ for (let i = 0; i < 3; ++i) {
 const reloadMs = reloads.slice().sort((a, b) => a - b)[1];
 
 // ---- the title against the Linux shot of the same pass ----
+// A pad the test holds in its hand: the browser's pad list answers window.testPad.
+await page.evaluateOnNewDocument(() => {
+  window.testPad = null;
+  Object.defineProperty(navigator, 'getGamepads', {value: () => [window.testPad], configurable: true});
+});
 const scripted = `${base}?arg=--dt&arg=0.01&arg=--trace&arg=/tmp/trace.txt`;
 await page.goto(`${scripted}&hold=${kPass}`);
 await page.waitForFunction(() => window.Module && Module.releaseHold, {timeout: 60000});
@@ -241,6 +246,28 @@ check(await countTrace(page, 'state=GSGame') === games + 1, 'a key pressed for 0
 from = (await trace(page)).length;
 await page.keyboard.press('Escape', {delay: 50});
 await waitTrace(page, 'state=GSMenu', 'Escape in play', from);
+
+// ---- a pad plugged in at the menu: South starts play, Back leaves it (standard mapping) ----
+const padButton = (button, pressed) => page.evaluate((b, on) => {
+  if (!window.testPad) {
+    window.testPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                      axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+  }
+  window.testPad.buttons[b] = {pressed: on, value: on ? 1 : 0};
+  window.testPad.timestamp = performance.now();
+}, button, pressed);
+const padTap = async (button) => { await padButton(button, true); await sleep(150); await padButton(button, false); };
+await padButton(0, false);
+await sleep(200);
+from = (await trace(page)).length;
+await padTap(0);
+const padStarted = await waitTrace(page, 'state=GSGame', 'the pad\'s South in the menu', from);
+from = (await trace(page)).length;
+await sleep(300);
+await padTap(8);
+const padLeft = await waitTrace(page, 'state=GSMenu', 'the pad\'s Back in play', from);
+await page.evaluate(() => { window.testPad = null; });
+if (padStarted && padLeft) check(true, 'a pad plugged in at the menu: South starts play, Back leaves it');
 
 // ---- the editor: a click lands on the cell the Linux build's click lands on ----
 from = (await trace(page)).length;
