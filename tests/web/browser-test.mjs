@@ -1,12 +1,12 @@
-// The browser build in headless chromium, served from 127.0.0.1: the title's pixels equal the
-// Linux build's headless shot of the same pass, keys drive the menu into play (a press of 0 ms
-// too), a pad plugged in at the menu starts play and leaves it, a click lands on the editor cell
-// the Linux build's click lands on, sound plays after the first key, settings.ini is kept when the page is hidden (no quit needed) and at the quit, which
-// the page shows, settings.ini and an edited level survive a reload and a new browser process on
-// the same profile, and no page error happens. The first frame does not wait for the music, which
-// comes after it: the menu is silent until its track is in and plays it then. Prints the speed
-// and size figures of the page.
-// Usage: node browser-test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
+// The browser build in headless chromium, served from 127.0.0.1: the title's pixels equal the Linux
+// build's headless shot of the same pass, keys drive the menu into play (a press of 0 ms too), a
+// pad plugged in at the menu starts play and leaves it, a click lands on the editor cell the Linux
+// build's click lands on, sound plays after the first key, settings.ini is kept when the page is
+// hidden (no quit needed) and at the quit, which the page shows, settings.ini and an edited level
+// survive a reload and a new browser process on the same profile, and no page error happens. The
+// first frame does not wait for the music, which comes after it: the menu is silent until its track
+// is in and plays it then. Prints the speed and size figures of the page. Usage: node browser-
+// test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
