@@ -110,8 +110,12 @@ mergeInto(LibraryManager.library, {
     if (!c) return;
     if (c.width != width) c.width = width;
     if (c.height != height) c.height = height;
-    c.style.width = fullscreen ? '100%' : width + 'px';
-    c.style.height = fullscreen ? '100%' : height + 'px';
+    // Full screen: the screen's device pixels (vantor_screen_width), one canvas pixel on each,
+    // so the whole multiple the game chose stays crisp; stretched to the stage, a screen whose
+    // CSS pixels are not device pixels (a scaled desktop, browser zoom) would blur it.
+    var ratio = fullscreen ? (window.devicePixelRatio || 1) : 1;
+    c.style.width = width / ratio + 'px';
+    c.style.height = height / ratio + 'px';
   },
 
   // Shows a page of RGBA pixels: put into an offscreen canvas of the page's size, then drawn
@@ -169,8 +173,9 @@ mergeInto(LibraryManager.library, {
     VantorPage.exitCode = code;
   },
 
-  vantor_screen_width: function() { return screen.width; },
-  vantor_screen_height: function() { return screen.height; },
+  // The screen in device pixels.
+  vantor_screen_width: function() { return Math.round(screen.width * (window.devicePixelRatio || 1)); },
+  vantor_screen_height: function() { return Math.round(screen.height * (window.devicePixelRatio || 1)); },
 
   // Full screen needs a recent key press or click; the request follows the Alt+Enter or the
   // button within the same pass.

@@ -202,6 +202,29 @@ for (let i = 0; i < 3; ++i) {
 }
 const reloadMs = reloads.slice().sort((a, b) => a - b)[1];
 
+// ---- full screen: the button enters it, Alt+Enter leaves; one canvas pixel per device pixel ----
+const canvasBox = () => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return {full: !!document.fullscreenElement, w: c.width, h: c.height, cssW: r.width, cssH: r.height,
+          screenW: Math.round(screen.width * devicePixelRatio), screenH: Math.round(screen.height * devicePixelRatio),
+          ratio: devicePixelRatio};
+});
+await page.click('#fullscreen');
+await page.waitForFunction(() => document.fullscreenElement && document.getElementById('canvas').width !== 480,
+                           {timeout: 5000}).catch(() => {});
+const full = await canvasBox();
+await page.keyboard.down('AltLeft');
+await page.keyboard.press('Enter');
+await page.keyboard.up('AltLeft');
+await page.waitForFunction(() => !document.fullscreenElement && document.getElementById('canvas').width === 480,
+                           {timeout: 5000}).catch(() => {});
+const windowed = await canvasBox();
+check(full.full && full.w === full.screenW && full.h === full.screenH &&
+      Math.abs(full.cssW * full.ratio - full.w) < 0.5 && Math.abs(full.cssH * full.ratio - full.h) < 0.5 &&
+      !windowed.full && windowed.w === 480 && windowed.cssW === 480,
+      `the button enters full screen (canvas ${full.w}x${full.h} shown at ${full.cssW}x${full.cssH}, screen ${full.screenW}x${full.screenH}), Alt+Enter leaves it (${windowed.w} wide)`);
+
 // ---- the title against the Linux shot of the same pass ----
 // A pad the test holds in its hand: the browser's pad list answers window.testPad.
 await page.evaluateOnNewDocument(() => {
