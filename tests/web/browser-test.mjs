@@ -5,7 +5,8 @@
 // hidden (no quit needed) and at the quit, which the page shows, settings.ini and an edited level
 // survive a reload and a new browser process on the same profile, and no page error happens. The
 // first frame does not wait for the music, which comes after it: the menu is silent until its track
-// is in and plays it then. Prints the speed and size figures of the page.
+// is in and plays it then. The button enters full screen, on the screen's device pixels, and
+// Alt+Enter leaves it. Prints the speed and size figures of the page.
 // Usage: node browser-test.mjs WEB_DIR LINUX_VANTOR SOURCE_DIR   (exit 77: no chromium)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
