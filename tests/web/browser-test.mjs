@@ -396,8 +396,12 @@ check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffe
   check(ended && endShown && await page.evaluate(() => Module.passes) === passes,
         'the quit shows the end line and no loop pass follows');
   await page.evaluate(() => Module.syncFiles());
-  await page.goto(base);
+  // A link that asks for a trace over the saved settings: the option is left out.
+  await page.goto(`${base}?arg=--trace&arg=/home/web_user/${kSettings}&arg=--trace&arg=/tmp/../home/web_user/${kLevel}`);
   await survived('after a reload', 320);
+  await sleep(300);
+  check(hasScale(await readSaved(page, kSettings), 2) && Buffer.from(await readSaved(page, kLevel)).equals(Buffer.from(webLevel)),
+        'address options cannot write a trace over the saved files (only into /tmp/)');
   await browser.close();
   ({browser, page} = await openBrowser());
   await page.goto(base);
