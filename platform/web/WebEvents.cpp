@@ -39,9 +39,10 @@ void Push(const PageEvent& event) {
     events.push_back(event);
 }
 
-// Browser keys that stay the browser's: reload, developer tools, and the tab and window keys.
+// Browser keys that stay the browser's: developer tools, reload with Ctrl+R, and the tab and window
+// keys. F5 is the editor's test play, so it does not reload the page.
 bool LeftToBrowser(const EmscriptenKeyboardEvent& e) {
-    if (std::strcmp(e.code, "F5") == 0 || std::strcmp(e.code, "F12") == 0) return true;
+    if (std::strcmp(e.code, "F12") == 0) return true;
     if (e.ctrlKey || e.metaKey) {
         static const char* const kKeys[] = {"KeyR", "KeyW", "KeyT", "KeyN", "KeyL", "KeyQ", "Tab"};
         for (const char* k : kKeys)

@@ -316,6 +316,22 @@ if (webLevel) fs.writeFileSync('browser-level1.dat', Buffer.from(webLevel));
 check(webLevel !== null && !Buffer.from(webLevel).equals(originalLevel) && Buffer.from(webLevel).equals(linuxLevel),
       `a click in the editor changes the same cell as on Linux, F2 saves it (${webLevel ? webLevel.length : 0} bytes)`);
 
+// ---- F5 in the editor: test play and back; the browser's reload is held back ----
+// (The test's key presses do not reach the browser's own shortcuts: the page's handling of the
+// key, heard after the program's, says whether the browser would have reloaded.)
+await page.evaluate(() => {
+  window.addEventListener('keydown', (e) => { if (e.code === 'F5') window.f5Prevented = e.defaultPrevented; });
+});
+from = (await trace(page)).length;
+await page.keyboard.press('F5', {delay: 50});
+const testPlay = await waitTrace(page, 'state=GSGame', 'F5 in the editor', from);
+from = (await trace(page)).length;
+await sleep(300);
+await page.keyboard.press('Escape', {delay: 50});
+const backInEditor = await waitTrace(page, 'state=GSEdit', 'Escape in test play', from);
+check(testPlay && backInEditor && await page.evaluate(() => window.f5Prevented === true),
+      'F5 in the editor plays the level and Escape returns; the browser does not reload the page');
+
 {
   // ---- settings: the window scale 4 is kept when the page is hidden, 2 at exit ----
   from = (await trace(page)).length;
