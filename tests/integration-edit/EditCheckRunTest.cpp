@@ -109,8 +109,8 @@ class EditCheckRun : public ProgramFixture {
         WalledLevel().SaveLevelFile((program / "data" / "level1.dat").string());
     }
 
-    // An open corridor `columns` wide with a boss at its end: a search that keeps going.
-    static CLevel OpenLevel(int columns) {
+    // A corridor `columns` wide (floor and ceiling) with a boss starting at `bossX`.
+    static CLevel Corridor(int columns, int bossX) {
         CLevel level;
         level.Create(columns, CLevel::kRows);
         for (int x = 0; x < level.width; ++x) {
@@ -119,7 +119,7 @@ class EditCheckRun : public ProgramFixture {
         }
         CUnit* boss = CreateUnit(CUnit::TYPE_ENEMY);
         boss->type = CUnit::TYPE_ENEMY;
-        boss->startX = columns * 7 - 160;
+        boss->startX = bossX;
         boss->x = 160;
         boss->y = 45;
         boss->hp = 5;
@@ -128,25 +128,15 @@ class EditCheckRun : public ProgramFixture {
         return level;
     }
 
+    // An open corridor with the boss at its end: a search that keeps going.
+    static CLevel OpenLevel(int columns) { return Corridor(columns, columns * 7 - 160); }
+
     // A short level with a wall across the play field at column 6 (x=42), which the ship meets
     // within seconds, and its boss behind it: a search that stops at the wall.
     static CLevel WalledLevel() {
-        CLevel level;
-        level.Create(60, CLevel::kRows);
-        for (int x = 0; x < level.width; ++x) {
-            level.SetTile(x, 0, 2);
-            level.SetTile(x, CLevel::kRows - 1, 2);
-        }
+        CLevel level = Corridor(60, 300);
         for (int y = 0; y < CLevel::kRows; ++y)
             level.SetTile(6, y, 2);
-        CUnit* boss = CreateUnit(CUnit::TYPE_ENEMY);
-        boss->type = CUnit::TYPE_ENEMY;
-        boss->startX = 300;
-        boss->x = 160;
-        boss->y = 45;
-        boss->hp = 5;
-        boss->flags = CUnit::Boss | CUnit::HoldScroll;
-        level.pendingUnits.push_back(boss);
         return level;
     }
 
