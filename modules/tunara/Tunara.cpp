@@ -108,10 +108,7 @@ class TunaraMusic final : public Strata::XMusic {
             return true;
         }
         if (!track) {
-            Log("tunara: cannot play %s: %s", path, why.c_str());
-            // Also one line on the terminal: the log viewer is rarely open.
-            std::fprintf(stderr, "vantor: warning: music track %s cannot be played (%s); music is silent\n", path,
-                         why.c_str());
+            WarnUnplayable(path, why);
             return false;
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -192,6 +189,13 @@ class TunaraMusic final : public Strata::XMusic {
         }
     }
 
+    void WarnUnplayable(const char* path, const std::string& why) {
+        Log("tunara: cannot play %s: %s", path, why.c_str());
+        // Also one line on the terminal: the log viewer is rarely open.
+        std::fprintf(stderr, "vantor: warning: music track %s cannot be played (%s); music is silent\n", path,
+                     why.c_str());
+    }
+
     // The track that was waited for, once it has come (or has failed to); under the lock.
     void OpenArrivedTrack() {
         if (platform::LateContentArriving(waiting_)) return;
@@ -200,8 +204,7 @@ class TunaraMusic final : public Strata::XMusic {
         if (track_) {
             Log("tunara: %s has come and plays", waiting_.c_str());
         } else {
-            std::fprintf(stderr, "vantor: warning: music track %s cannot be played (%s); music is silent\n",
-                         waiting_.c_str(), why.c_str());
+            WarnUnplayable(waiting_.c_str(), why);
             playing_ = false;
         }
         waiting_.clear();
